@@ -1,0 +1,5 @@
+#include "app/product.h"
+
+namespace app {
+const char kProductTitle[] = "벨모라";
+}

@@ -1,0 +1,30 @@
+// The platform layer: the small set of services the game needs from the
+// operating system, with two back ends (SDL2 and headless). Nothing here calls
+// into the game.
+#pragma once
+#include "platform/clock.h"
+#include "platform/dialog.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/net.h"
+#include "platform/settings.h"
+#include "platform/sound.h"
+#include "platform/text.h"
+#include "platform/types.h"
+#include "platform/window.h"
+
+namespace plat {
+
+enum class Backend { Sdl, Headless };
+
+// Starts the back end named by VELMORA_BACKEND ("sdl", the default, or
+// "headless"). Returns false when it cannot start (no display for SDL).
+bool Init();
+bool InitWith(Backend backend);
+// Stops the back end: closes the window, the audio device and the platform thread.
+// Safe to call more than once and without Init.
+void Shutdown();
+bool IsInitialised();
+Backend CurrentBackend();
+
+}  // namespace plat

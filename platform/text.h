@@ -1,0 +1,13 @@
+// CP949 (Wansung) <-> UTF-8 conversion where Linux wants UTF-8: window title,
+// message boxes, file names on disk, the settings file.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Bytes that do not convert are replaced by '?'.
+std::string Cp949ToUtf8(std::string_view cp949);
+std::string Utf8ToCp949(std::string_view utf8);
+
+}  // namespace plat
