@@ -1,26 +1,70 @@
-// Placeholder until the back ends land: headless only, no window.
+// Back-end selection, start and stop.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/backend_internal.h"
 #include "platform/platform.h"
 
 namespace plat {
 namespace {
-bool g_init = false;
+
+std::mutex g_initMu;
+std::atomic<internal::BackendOps*> g_ops{nullptr};
 Backend g_backend = Backend::Headless;
+
 }  // namespace
-bool Init() {
-    return InitWith(Backend::Headless);
+
+namespace internal {
+BackendOps* Ops() {
+    return g_ops.load(std::memory_order_acquire);
 }
-bool InitWith(Backend b) {
-    g_backend = b;
-    g_init = true;
+}  // namespace internal
+
+bool Init() {
+    const char* name = std::getenv("VELMORA_BACKEND");
+    if (name && std::strcmp(name, "headless") == 0) return InitWith(Backend::Headless);
+    if (name && *name && std::strcmp(name, "sdl") != 0) return false;
+    return InitWith(Backend::Sdl);
+}
+
+bool InitWith(Backend backend) {
+    std::lock_guard<std::mutex> lk(g_initMu);
+    if (g_ops.load()) return g_backend == backend;
+    internal::ResetWindowService();
+    internal::ResetDisplayService();
+    internal::ResetDialogService();
+    internal::BackendOps* ops =
+        backend == Backend::Sdl ? internal::StartSdl() : internal::StartHeadless();
+    if (!ops) return false;
+    g_backend = backend;
+    g_ops.store(ops, std::memory_order_release);
     return true;
 }
+
 void Shutdown() {
-    g_init = false;
+    std::lock_guard<std::mutex> lk(g_initMu);
+    internal::BackendOps* ops = g_ops.load();
+    if (!ops) return;
+    internal::WakeAll();
+    // The sound service opened the audio subsystem itself; it must close
+    // before the back end lets SDL go.
+    AudioClose();
+    g_ops.store(nullptr, std::memory_order_release);
+    ops->Shutdown();
+    delete ops;
+    internal::ResetDialogService();
+    internal::ResetDisplayService();
+    internal::ResetWindowService();
 }
+
 bool IsInitialised() {
-    return g_init;
+    return g_ops.load() != nullptr;
 }
+
 Backend CurrentBackend() {
     return g_backend;
 }
+
 }  // namespace plat

@@ -1,5 +1,17 @@
 // Controls of the headless back end, for tests and scripted runs.
+//
+// The headless back end has no window and no sound. It turns the virtual
+// clock on (platform/clock.h), keeps the last presented frame, and logs what a
+// person would have seen or heard, one line each:
+//   cursor K                      the cursor kind changed (0..3)
+//   messagebox FLAGS CAPTION: TEXT  a message box (UTF-8; FLAGS in hex)
+//   shell FILE                    a program started from the current folder
+//   dialog ID open / dialog ID end RESULT
+//   dialog ID text CONTROL TEXT   a dialog label changed (UTF-8)
+//   dialog ID progress CONTROL POS
+// With VELMORA_HEADLESS_LOG=path every line is appended to that file as well.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,11 +20,13 @@
 
 namespace plat::headless {
 
-// The next `count` presents (or locks) report `result` instead of Ok.
+// The next `count` presents (or locks) report `result` instead of Ok; such a
+// present keeps no frame.
 void InjectPresent(SurfaceResult result, int count);
 void InjectLock(SurfaceResult result, int count);
 
-// The last presented frame (640x480 pixels) and how many were presented.
+// The last presented frame (640x480 pixels, empty before the first present)
+// and how many were presented.
 std::vector<u16> LastFrame();
 u64 PresentCount();
 bool SaveLastFramePng(const std::string& path);
@@ -20,20 +34,37 @@ bool SaveLastFramePpm(const std::string& path);
 
 // Input, queued as the SDL back end would queue it.
 void PushKey(int vk, bool down, bool repeat = false);
+// A key while the left Alt is held (or Alt/F10 themselves): kMsgSysKeyDown/Up.
+void PushSysKey(int vk, bool down, bool altHeld);
 void PushMouseMove(int x, int y);
 void PushMouseButton(int x, int y, bool right, bool down, bool doubleClick = false);
 void PushClose();  // the user closes the window
 void PushMinimise();
 void PushRestore();
+void PushFocusLost();
 void SetCapsLock(bool on);
 
-// Reads an input script (VELMORA_INPUT_SCRIPT) and queues its events as the
-// virtual clock passes their times. Lines: "at MS key VK down|up",
-// "at MS move X Y", "at MS press|release left|right X Y", "at MS close".
+// Reads an input script and queues its events as the virtual clock passes
+// their times; the back end loads VELMORA_INPUT_SCRIPT at start (a script
+// that cannot be read stops the start). When the program waits for a
+// message and nothing is queued, the clock jumps to the next event.
+// One event a line; MS is milliseconds after the script was loaded; blank
+// lines and lines starting with '#' are skipped; VK, X, Y are decimal, 0x hex
+// or one letter or digit ('A' is 65):
+//   at MS key VK down|up|repeat
+//   at MS move X Y
+//   at MS press|release|dblclick left|right X Y
+//   at MS close | minimise | restore
+//   at MS caps on|off
+//   at MS dialog ID         kMsgCommand ID to the open dialog (1004: Cancel)
+//   at MS shot PATH         the last frame as PNG (PPM when PATH ends in .ppm)
 bool LoadInputScript(const std::string& path);
+std::size_t ScriptEventsLeft();
 
-// Everything logged: sound plays, cursor changes, message boxes, dialog texts, shell.
+// Everything logged, in order.
 std::vector<std::string> Log();
 void ClearLog();
+// Adds a line to the log (the sound service logs its plays here).
+void AppendLog(std::string line);
 
 }  // namespace plat::headless

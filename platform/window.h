@@ -34,6 +34,9 @@ constexpr u32 kMsgQuit = 0x0012;
 constexpr u32 kMsgSetCursor = 0x0020;
 constexpr u32 kMsgKeyDown = 0x0100;
 constexpr u32 kMsgKeyUp = 0x0101;
+// Alt, F10 and keys pressed while the left Alt is held (lParam bit 29).
+constexpr u32 kMsgSysKeyDown = 0x0104;
+constexpr u32 kMsgSysKeyUp = 0x0105;
 constexpr u32 kMsgInitDialog = 0x0110;
 constexpr u32 kMsgCommand = 0x0111;
 constexpr u32 kMsgSysCommand = 0x0112;
@@ -59,9 +62,9 @@ constexpr int kVkLButton = 0x01, kVkRButton = 0x02, kVkBack = 0x08, kVkTab = 0x0
               kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12, kVkCapital = 0x14,
               kVkHangul = 0x15, kVkHanja = 0x19, kVkEscape = 0x1B, kVkSpace = 0x20, kVkLeft = 0x25,
               kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28, kVkNumpad0 = 0x60, kVkF1 = 0x70,
-              kVkF10 = 0x79, kVkF12 = 0x7B, kVkOem1 = 0xBA, kVkOemPlus = 0xBB, kVkOemComma = 0xBC,
-              kVkOemMinus = 0xBD, kVkOemPeriod = 0xBE, kVkOem2 = 0xBF, kVkOem3 = 0xC0,
-              kVkOem4 = 0xDB, kVkOem5 = 0xDC, kVkOem6 = 0xDD, kVkOem7 = 0xDE;
+              kVkF4 = 0x73, kVkF10 = 0x79, kVkF12 = 0x7B, kVkOem1 = 0xBA, kVkOemPlus = 0xBB,
+              kVkOemComma = 0xBC, kVkOemMinus = 0xBD, kVkOemPeriod = 0xBE, kVkOem2 = 0xBF,
+              kVkOem3 = 0xC0, kVkOem4 = 0xDB, kVkOem5 = 0xDC, kVkOem6 = 0xDD, kVkOem7 = 0xDE;
 
 inline LParam PackPoint(int x, int y) {
     return static_cast<LParam>((static_cast<u32>(y & 0xFFFF) << 16) | static_cast<u32>(x & 0xFFFF));
@@ -83,7 +86,10 @@ void DestroyWindow(WindowId window);
 // Default processing: kMsgClose destroys the window; everything else gives 0.
 LResult DefWindowProc(WindowId window, u32 message, WParam wParam, LParam lParam);
 
-// The queue belongs to the thread that created the main window.
+// The queue belongs to the thread that created the main window; other
+// threads find it empty (PeekMessage false, GetMessage -1, WaitMessage returns
+// at once). kMsgQuit is taken only when nothing else is queued. Messages sent
+// from other threads are handled inside these calls.
 bool PeekMessage(Message* out, bool remove);  // never waits
 int GetMessage(Message* out);                 // waits; 0 when it took kMsgQuit
 void WaitMessage();                           // returns when a message is queued
@@ -91,16 +97,24 @@ bool PostMessage(WindowId window, u32 message, WParam wParam, LParam lParam);  /
 void PostQuitMessage(int exitCode);
 // Updates the key state for key and button messages, then calls the procedure.
 LResult DispatchMessage(const Message& msg);
-// Calls the window's procedure directly (main thread).
+// Calls the window's procedure directly on the queue's thread; from another
+// thread the owner handles it the next time it looks at its queue and this
+// call waits for the result (0 when the window goes away first).
 LResult SendMessage(WindowId window, u32 message, WParam wParam, LParam lParam);
-// Alt+F4 key-down becomes kMsgCommand kCmdAltF4 sent to the window; true when handled.
+// Alt+F4 (kMsgSysKeyDown of kVkF4 with lParam bit 29) becomes kMsgCommand
+// kCmdAltF4 sent to the main window; true when handled.
 bool TranslateAccelerator(const Message& msg);
 
-// Input state, as of the last dispatched message.
+// Key and button state, as of the last dispatched message (each key's
+// toggle bit flips on each press that is not a repeat; Caps Lock starts from
+// the system's state).
 void GetKeyboardState(u8 out[256]);  // bit 0x80 down, bit 0x01 toggled
-i16 GetKeyState(int vk);             // 0x8000-style sign bit when down, bit 0 toggled
-void GetCursorPos(int* x, int* y);   // logical pixels, clamped to 0..639, 0..479
+i16 GetKeyState(int vk);             // negative when down, bit 0 toggled
+// The cursor as last reported by the system, in logical pixels, clamped to
+// 0..639, 0..479.
+void GetCursorPos(int* x, int* y);
 
+// The program's four cursors; the image changes only when the kind does.
 enum class CursorKind { Normal = 0, Attack = 1, PickUp = 2, Interact = 3 };
 void SetCursor(CursorKind kind);
 CursorKind CurrentCursor();

@@ -1,0 +1,488 @@
+// The SDL back end. One platform thread owns SDL video and events: it makes
+// the window, turns SDL events into the game's messages and uploads the
+// frames that any thread presents. Other threads only hand it commands.
+#include <SDL.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend_internal.h"
+#include "platform/cursor_images.h"
+#include "platform/dialog.h"
+#include "platform/sdl_input.h"
+#include "platform/sdl_testing.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace plat::internal {
+namespace {
+
+constexpr int kPixels = kScreenWidth * kScreenHeight;
+
+class SdlBackend : public BackendOps {
+  public:
+    bool Start() {
+        const char* w = std::getenv("VELMORA_WINDOWED");
+        windowed_ = w && std::strcmp(w, "1") == 0;
+        std::promise<bool> started;
+        std::future<bool> ok = started.get_future();
+        thread_ = std::thread([this, &started] { Run(&started); });
+        if (!ok.get()) {
+            thread_.join();
+            return false;
+        }
+        return true;
+    }
+
+    bool CreateWindow(const char* titleCp949) override {
+        std::string title = Cp949ToUtf8(titleCp949);
+        return Call([this, title] {
+            Uint32 flags = SDL_WINDOW_HIDDEN | (windowed_ ? SDL_WINDOW_RESIZABLE : 0);
+            window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight, flags);
+            if (!window_) return false;
+            for (int k = 0; k < 4; ++k) cursors_[k] = MakeCursor(static_cast<CursorKind>(k));
+            if (cursors_[0]) SDL_SetCursor(cursors_[0]);
+            // The game composes Hangul itself.
+            SDL_StopTextInput();
+            InputSetToggle(kVkCapital, (SDL_GetModState() & KMOD_CAPS) != 0);
+            return true;
+        });
+    }
+
+    void DestroyWindow() override {
+        displayUp_ = false;
+        Call([this] {
+            DestroyVideo();
+            return true;
+        });
+    }
+
+    bool OpenDisplay(PixelFormat format) override {
+        bool ok = Call([this, format] {
+            if (!window_) return false;
+            renderer_ = SDL_CreateRenderer(window_, -1, 0);
+            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            if (!renderer_) return false;
+            textureFormat_ =
+                format == PixelFormat::Rgb555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+            texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING,
+                                         kScreenWidth, kScreenHeight);
+            if (!texture_) return false;
+            shown_.assign(kPixels, 0);
+            SDL_UpdateTexture(texture_, nullptr, shown_.data(), kWorkPitchBytes);
+            SDL_ShowWindow(window_);
+            if (!windowed_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            SDL_RaiseWindow(window_);
+            Draw(true);
+            return true;
+        });
+        displayUp_ = ok;
+        return ok;
+    }
+
+    SurfaceResult Present(const u16* pixels) override {
+        if (!displayUp_) return SurfaceResult::Failed;
+        std::lock_guard<std::mutex> lk(frameMu_);
+        std::memcpy(staging_.data(), pixels, kPixels * sizeof(u16));
+        frameNew_ = true;
+        return SurfaceResult::Ok;
+    }
+
+    void SetCursor(CursorKind kind) override {
+        Post([this, kind] {
+            SDL_Cursor* c = cursors_[static_cast<int>(kind)];
+            if (c) SDL_SetCursor(c);
+        });
+    }
+
+    int MessageBox(const std::string& text, const std::string& caption, u32 flags) override {
+        int result = kIdOk;
+        Call([&] {
+            SDL_MessageBoxButtonData buttons[2] = {
+                {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kIdOk, "확인"},
+                {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdCancel, "취소"},
+            };
+            SDL_MessageBoxData data{};
+            data.flags = (flags & kMbIconError) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+            bool shown = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN);
+            data.window = shown ? window_ : nullptr;
+            data.title = caption.c_str();
+            data.message = text.c_str();
+            data.numbuttons = (flags & 0x0F) == kMbOkCancel ? 2 : 1;
+            data.buttons = buttons;
+            int id = kIdOk;
+            if (SDL_ShowMessageBox(&data, &id) == 0 && id == kIdCancel) result = kIdCancel;
+            return true;
+        });
+        return result;
+    }
+
+    bool ShellOpen(const char* file) override {
+        // From the current folder, without a shell.
+        std::string path = std::string("./") + file;
+        char* argv[] = {const_cast<char*>(file), nullptr};
+        pid_t pid = 0;
+        return posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0;
+    }
+
+    void Shutdown() override {
+        displayUp_ = false;
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            stop_ = true;
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // Runs `f` on the platform thread and waits for its result.
+    bool Call(std::function<bool()> f) {
+        if (std::this_thread::get_id() == thread_.get_id()) return f();
+        auto task = std::make_shared<std::packaged_task<bool()>>(std::move(f));
+        std::future<bool> r = task->get_future();
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            if (stop_) return false;
+            commands_.push_back([task] { (*task)(); });
+        }
+        return r.get();
+    }
+
+    void Post(std::function<void()> f) {
+        std::lock_guard<std::mutex> lk(mu_);
+        if (!stop_) commands_.push_back(std::move(f));
+    }
+
+    // Test hooks (platform thread).
+    bool ReadBackNow(std::vector<u16>* pixels, int* width, int* height) {
+        Upload();
+        if (!renderer_ || !texture_) return false;
+        SDL_Rect dst = Place();
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        pixels->assign(static_cast<std::size_t>(dst.w) * dst.h, 0);
+        int rc = SDL_RenderReadPixels(renderer_, &dst, textureFormat_, pixels->data(),
+                                      dst.w * static_cast<int>(sizeof(u16)));
+        SDL_RenderPresent(renderer_);
+        *width = dst.w;
+        *height = dst.h;
+        return rc == 0;
+    }
+    SDL_Window* window() { return window_; }
+    int ShownCursorNow() {
+        SDL_Cursor* c = SDL_GetCursor();
+        for (int k = 0; k < 4; ++k)
+            if (c && c == cursors_[k]) return k;
+        return -1;
+    }
+
+  private:
+    void Run(std::promise<bool>* started) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            started->set_value(false);
+            return;
+        }
+        SDL_StopTextInput();
+        started->set_value(true);
+        for (;;) {
+            std::deque<std::function<void()>> cmds;
+            {
+                std::lock_guard<std::mutex> lk(mu_);
+                cmds.swap(commands_);
+                if (stop_ && cmds.empty()) break;
+            }
+            for (auto& c : cmds) c();
+            Upload();
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, 4)) {
+                Handle(e);
+                while (SDL_PollEvent(&e)) Handle(e);
+            }
+        }
+        DestroyVideo();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void DestroyVideo() {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        for (auto& c : cursors_) {
+            if (c) SDL_FreeCursor(c);
+            c = nullptr;
+        }
+    }
+
+    SDL_Cursor* MakeCursor(CursorKind kind) {
+        CursorImage img = MakeCursorImage(kind);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+            img.argb.data(), img.width, img.height, 32, img.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return nullptr;
+        SDL_Cursor* c = SDL_CreateColorCursor(s, img.hotX, img.hotY);
+        SDL_FreeSurface(s);
+        return c;
+    }
+
+    SDL_Rect Place() {
+        int w = kScreenWidth, h = kScreenHeight;
+        if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+        sdlinput::Viewport v = sdlinput::FitViewport(w, h);
+        return SDL_Rect{v.x, v.y, v.w, v.h};
+    }
+
+    void Upload() {
+        bool fresh = false;
+        {
+            std::lock_guard<std::mutex> lk(frameMu_);
+            if (frameNew_) {
+                shown_.swap(staging_);
+                frameNew_ = false;
+                fresh = true;
+            }
+        }
+        if (fresh) Draw(true);
+    }
+
+    void Draw(bool update) {
+        if (!renderer_ || !texture_) return;
+        if (update) SDL_UpdateTexture(texture_, nullptr, shown_.data(), kWorkPitchBytes);
+        SDL_Rect dst = Place();
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        SDL_RenderPresent(renderer_);
+    }
+
+    void Logical(int wx, int wy, int* lx, int* ly) {
+        int w = kScreenWidth, h = kScreenHeight;
+        if (window_) SDL_GetWindowSize(window_, &w, &h);
+        sdlinput::WindowToLogical(sdlinput::FitViewport(w, h), wx, wy, lx, ly);
+    }
+
+    void Handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                int sc = e.key.keysym.scancode;
+                int vk = sdlinput::VirtualKeyFromScancode(sc);
+                if (!vk) break;
+                bool alt = (e.key.keysym.mod & KMOD_LALT) != 0 || sc == SDL_SCANCODE_LALT;
+                InputKey(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0, alt, sc);
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                int x, y;
+                Logical(e.motion.x, e.motion.y, &x, &y);
+                InputMouseMove(x, y);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT)
+                    break;
+                int x, y;
+                Logical(e.button.x, e.button.y, &x, &y);
+                bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                bool dbl = down && e.button.clicks >= 2 && e.button.clicks % 2 == 0;
+                InputMouseButton(x, y, e.button.button == SDL_BUTTON_RIGHT, down, dbl);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        InputClose();
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        InputActive(false);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        InputSetToggle(kVkCapital, (SDL_GetModState() & KMOD_CAPS) != 0);
+                        InputActive(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        InputFocusLost();
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        Draw(false);
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                Draw(true);
+                break;
+            default:
+                break;
+        }
+    }
+
+    std::thread thread_;
+    std::mutex mu_;
+    std::deque<std::function<void()>> commands_;
+    bool stop_ = false;
+    bool windowed_ = false;
+    std::atomic<bool> displayUp_{false};
+
+    std::mutex frameMu_;
+    std::vector<u16> staging_ = std::vector<u16>(kPixels);
+    bool frameNew_ = false;
+
+    // Platform thread only.
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    Uint32 textureFormat_ = SDL_PIXELFORMAT_RGB565;
+    std::array<SDL_Cursor*, 4> cursors_{};
+    std::vector<u16> shown_ = std::vector<u16>(kPixels);
+};
+
+SdlBackend* Running() {
+    return dynamic_cast<SdlBackend*>(Ops());
+}
+
+bool PushEvent(std::function<void(SDL_Event*, SDL_Window*)> fill) {
+    SdlBackend* b = Running();
+    if (!b) return false;
+    return b->Call([b, fill] {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        fill(&e, b->window());
+        return SDL_PushEvent(&e) == 1;
+    });
+}
+
+}  // namespace
+
+BackendOps* StartSdl() {
+    auto* b = new SdlBackend();
+    if (!b->Start()) {
+        delete b;
+        return nullptr;
+    }
+    return b;
+}
+
+}  // namespace plat::internal
+
+namespace plat::sdltest {
+
+using internal::PushEvent;
+using internal::Running;
+
+bool ReadBack(std::vector<u16>* pixels, int* width, int* height) {
+    auto* b = Running();
+    return b && b->Call([&] { return b->ReadBackNow(pixels, width, height); });
+}
+
+bool PushKey(int scancode, bool down, bool repeat, int sdlMod) {
+    return PushEvent([=](SDL_Event* e, SDL_Window* w) {
+        e->type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e->key.windowID = w ? SDL_GetWindowID(w) : 0;
+        e->key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e->key.repeat = repeat ? 1 : 0;
+        e->key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+        e->key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+        e->key.keysym.mod = static_cast<Uint16>(sdlMod);
+    });
+}
+
+bool PushMouseMotion(int x, int y) {
+    return PushEvent([=](SDL_Event* e, SDL_Window* w) {
+        e->type = SDL_MOUSEMOTION;
+        e->motion.windowID = w ? SDL_GetWindowID(w) : 0;
+        e->motion.x = x;
+        e->motion.y = y;
+    });
+}
+
+bool PushMouseButton(int x, int y, bool right, bool down, int clicks) {
+    return PushEvent([=](SDL_Event* e, SDL_Window* w) {
+        e->type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e->button.windowID = w ? SDL_GetWindowID(w) : 0;
+        e->button.button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+        e->button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e->button.clicks = static_cast<Uint8>(clicks);
+        e->button.x = x;
+        e->button.y = y;
+    });
+}
+
+bool PushWindowEvent(int sdlWindowEvent) {
+    return PushEvent([=](SDL_Event* e, SDL_Window* w) {
+        e->type = SDL_WINDOWEVENT;
+        e->window.windowID = w ? SDL_GetWindowID(w) : 0;
+        e->window.event = static_cast<Uint8>(sdlWindowEvent);
+    });
+}
+
+bool WindowSize(int* width, int* height) {
+    auto* b = Running();
+    return b && b->Call([&] {
+        if (!b->window()) return false;
+        SDL_GetWindowSize(b->window(), width, height);
+        return true;
+    });
+}
+
+bool WindowShown() {
+    auto* b = Running();
+    return b && b->Call([&] {
+        return b->window() && (SDL_GetWindowFlags(b->window()) & SDL_WINDOW_SHOWN) != 0;
+    });
+}
+
+bool WindowFullscreen() {
+    auto* b = Running();
+    return b && b->Call([&] {
+        return b->window() && (SDL_GetWindowFlags(b->window()) & SDL_WINDOW_FULLSCREEN) != 0;
+    });
+}
+
+bool TextInputActive() {
+    auto* b = Running();
+    return b && b->Call([] { return SDL_IsTextInputActive() == SDL_TRUE; });
+}
+
+int ShownCursor() {
+    auto* b = Running();
+    int k = -1;
+    if (b)
+        b->Call([&] {
+            k = b->ShownCursorNow();
+            return true;
+        });
+    return k;
+}
+
+bool Sync() {
+    // A command runs at the top of the platform thread's turn, after the
+    // events pushed during the turn before were handled.
+    auto* b = Running();
+    return b && b->Call([] { return true; });
+}
+
+}  // namespace plat::sdltest

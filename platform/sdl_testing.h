@@ -1,0 +1,28 @@
+// Test hooks into the SDL back end. Each runs on the platform thread and
+// waits for it; false when the SDL back end is not running.
+#pragma once
+#include <vector>
+
+#include "platform/types.h"
+
+namespace plat::sdltest {
+
+// Uploads the latest presented frame, draws it and reads the picture back
+// from the renderer, in the display's 16-bit format (the picture's area only).
+bool ReadBack(std::vector<u16>* pixels, int* width, int* height);
+// Pushes an SDL event as the system would deliver it. Positions are window pixels.
+bool PushKey(int scancode, bool down, bool repeat, int sdlMod);
+bool PushMouseMotion(int x, int y);
+bool PushMouseButton(int x, int y, bool right, bool down, int clicks);
+bool PushWindowEvent(int sdlWindowEvent);
+// Window state.
+bool WindowSize(int* width, int* height);
+bool WindowShown();
+bool WindowFullscreen();
+bool TextInputActive();
+// The kind of cursor SDL shows (0..3), -1 when it is none of ours.
+int ShownCursor();
+// Waits until the platform thread has handled everything pushed so far.
+bool Sync();
+
+}  // namespace plat::sdltest
