@@ -180,6 +180,7 @@ LResult DialogRun(int resourceId, WindowId owner, DialogProc proc) {
         }
         // The owner is disabled while the dialog is open.
         if (internal::IsInputMessage(m.message) && !BelongsToDialog(m.window, dlg)) continue;
+        if (m.message == kMsgNull && m.window == dlg) continue;
         DispatchMessage(m);
     }
     {
@@ -206,6 +207,8 @@ void DialogEnd(WindowId dialog, LResult result) {
     if (it == g_dialogs.end() || it->second.ended) return;
     it->second.ended = true;
     it->second.result = result;
+    // Wakes the modal loop when the end came from a message sent from another thread.
+    PostMessage(dialog, kMsgNull, 0, 0);
 }
 
 WindowId DialogItem(WindowId dialog, int controlId) {

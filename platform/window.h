@@ -25,6 +25,7 @@ struct Message {
 };
 
 // Message numbers.
+constexpr u32 kMsgNull = 0x0000;
 constexpr u32 kMsgCreate = 0x0001;
 constexpr u32 kMsgDestroy = 0x0002;
 constexpr u32 kMsgSize = 0x0005;
