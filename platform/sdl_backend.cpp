@@ -198,6 +198,17 @@ class SdlBackend : public BackendOps {
             started->set_value(false);
             return;
         }
+        // SDL falls back to an invisible driver when there is no display;
+        // that counts as no display unless it was asked for.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* wanted = std::getenv("SDL_VIDEODRIVER");
+        if (!driver ||
+            ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+             !(wanted && std::strcmp(wanted, driver) == 0))) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            started->set_value(false);
+            return;
+        }
         SDL_StopTextInput();
         started->set_value(true);
         for (;;) {
@@ -278,7 +289,34 @@ class SdlBackend : public BackendOps {
         sdlinput::WindowToLogical(sdlinput::FitViewport(w, h), wx, wy, lx, ly);
     }
 
+    // Events pushed by the test hooks carry this mark.
+    static bool Pushed(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                return e.key.keysym.unused == kPushMark;
+            case SDL_MOUSEMOTION:
+                return e.motion.which == kPushMark;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                return e.button.which == kPushMark;
+            case SDL_WINDOWEVENT:
+                return e.window.data2 == static_cast<Sint32>(kPushMark);
+            default:
+                return true;
+        }
+    }
+
+  public:
+    static constexpr Uint32 kPushMark = 0x7E57;
+    std::atomic<bool> onlyPushed{false};
+
+  private:
     void Handle(const SDL_Event& e) {
+        if (onlyPushed && !Pushed(e)) {
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) Draw(false);
+            return;
+        }
         switch (e.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -407,6 +445,7 @@ bool PushKey(int scancode, bool down, bool repeat, int sdlMod) {
         e->key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
         e->key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
         e->key.keysym.mod = static_cast<Uint16>(sdlMod);
+        e->key.keysym.unused = internal::SdlBackend::kPushMark;
     });
 }
 
@@ -414,6 +453,7 @@ bool PushMouseMotion(int x, int y) {
     return PushEvent([=](SDL_Event* e, SDL_Window* w) {
         e->type = SDL_MOUSEMOTION;
         e->motion.windowID = w ? SDL_GetWindowID(w) : 0;
+        e->motion.which = internal::SdlBackend::kPushMark;
         e->motion.x = x;
         e->motion.y = y;
     });
@@ -425,6 +465,7 @@ bool PushMouseButton(int x, int y, bool right, bool down, int clicks) {
         e->button.windowID = w ? SDL_GetWindowID(w) : 0;
         e->button.button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
         e->button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e->button.which = internal::SdlBackend::kPushMark;
         e->button.clicks = static_cast<Uint8>(clicks);
         e->button.x = x;
         e->button.y = y;
@@ -436,6 +477,7 @@ bool PushWindowEvent(int sdlWindowEvent) {
         e->type = SDL_WINDOWEVENT;
         e->window.windowID = w ? SDL_GetWindowID(w) : 0;
         e->window.event = static_cast<Uint8>(sdlWindowEvent);
+        e->window.data2 = static_cast<Sint32>(internal::SdlBackend::kPushMark);
     });
 }
 
@@ -476,6 +518,13 @@ int ShownCursor() {
             return true;
         });
     return k;
+}
+
+bool OnlyPushedEvents(bool on) {
+    auto* b = Running();
+    if (!b) return false;
+    b->onlyPushed = on;
+    return Sync();
 }
 
 bool Sync() {

@@ -22,6 +22,9 @@ bool WindowFullscreen();
 bool TextInputActive();
 // The kind of cursor SDL shows (0..3), -1 when it is none of ours.
 int ShownCursor();
+// Ignores the system's own key, mouse and window events (other test
+// programs' windows on the same display take the focus), keeping pushed ones.
+bool OnlyPushedEvents(bool on);
 // Waits until the platform thread has handled everything pushed so far.
 bool Sync();
 

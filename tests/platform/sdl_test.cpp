@@ -1,0 +1,421 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "platform/cursor_images.h"
+#include "platform/image.h"
+#include "platform/sdl_input.h"
+#include "platform/sdl_testing.h"
+#include "tests/platform/window_fixture.h"
+#include "tests/support/support.h"
+
+using namespace plat;
+using wintest::Drain;
+
+TEST(SdlKeyTable, ScancodesBecomeVirtualKeys) {
+    struct Case {
+        int scancode;
+        int vk;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_A, 65},
+        {SDL_SCANCODE_M, 77},
+        {SDL_SCANCODE_Z, 90},
+        {SDL_SCANCODE_0, 48},
+        {SDL_SCANCODE_1, 49},
+        {SDL_SCANCODE_9, 57},
+        {SDL_SCANCODE_BACKSPACE, 8},
+        {SDL_SCANCODE_TAB, 9},
+        {SDL_SCANCODE_RETURN, 13},
+        {SDL_SCANCODE_KP_ENTER, 13},
+        {SDL_SCANCODE_LSHIFT, 16},
+        {SDL_SCANCODE_RSHIFT, 16},
+        {SDL_SCANCODE_LCTRL, 17},
+        {SDL_SCANCODE_RCTRL, 17},
+        {SDL_SCANCODE_LALT, 18},
+        {SDL_SCANCODE_CAPSLOCK, 20},
+        {SDL_SCANCODE_LANG1, 21},
+        {SDL_SCANCODE_RALT, 21},
+        {SDL_SCANCODE_LANG2, 25},
+        {SDL_SCANCODE_ESCAPE, 27},
+        {SDL_SCANCODE_SPACE, 32},
+        {SDL_SCANCODE_LEFT, 37},
+        {SDL_SCANCODE_UP, 38},
+        {SDL_SCANCODE_RIGHT, 39},
+        {SDL_SCANCODE_DOWN, 40},
+        {SDL_SCANCODE_KP_0, 96},
+        {SDL_SCANCODE_KP_1, 97},
+        {SDL_SCANCODE_KP_9, 105},
+        {SDL_SCANCODE_F1, 112},
+        {SDL_SCANCODE_F4, 115},
+        {SDL_SCANCODE_F10, 121},
+        {SDL_SCANCODE_F12, 123},
+        {SDL_SCANCODE_SEMICOLON, 186},
+        {SDL_SCANCODE_EQUALS, 187},
+        {SDL_SCANCODE_COMMA, 188},
+        {SDL_SCANCODE_MINUS, 189},
+        {SDL_SCANCODE_PERIOD, 190},
+        {SDL_SCANCODE_SLASH, 191},
+        {SDL_SCANCODE_GRAVE, 192},
+        {SDL_SCANCODE_LEFTBRACKET, 219},
+        {SDL_SCANCODE_BACKSLASH, 220},
+        {SDL_SCANCODE_RIGHTBRACKET, 221},
+        {SDL_SCANCODE_APOSTROPHE, 222},
+        // Keys the game does not use.
+        {SDL_SCANCODE_LGUI, 0},
+        {SDL_SCANCODE_F13, 0},
+        {SDL_SCANCODE_UNKNOWN, 0},
+        {SDL_SCANCODE_KP_PLUS, 0},
+        {-1, 0},
+        {100000, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sdlinput::VirtualKeyFromScancode(c.scancode), c.vk) << "scancode " << c.scancode;
+}
+
+TEST(SdlViewport, PictureKeepsItsAspect) {
+    struct Case {
+        int w, h;
+        sdlinput::Viewport want;
+    };
+    const Case cases[] = {
+        {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
+        {1920, 1080, {240, 0, 1440, 1080}}, {1024, 768, {0, 0, 1024, 768}},
+        {800, 1000, {0, 200, 800, 600}},    {1, 1, {0, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        sdlinput::Viewport v = sdlinput::FitViewport(c.w, c.h);
+        EXPECT_EQ(v.x, c.want.x) << c.w << "x" << c.h;
+        EXPECT_EQ(v.y, c.want.y) << c.w << "x" << c.h;
+        EXPECT_EQ(v.w, c.want.w) << c.w << "x" << c.h;
+        EXPECT_EQ(v.h, c.want.h) << c.w << "x" << c.h;
+    }
+}
+
+TEST(SdlViewport, WindowPositionsBecomeClampedLogicalPixels) {
+    struct Case {
+        int winW, winH, x, y, lx, ly;
+    };
+    const Case cases[] = {
+        {640, 480, 0, 0, 0, 0},
+        {640, 480, 639, 479, 639, 479},
+        {640, 480, 700, -3, 639, 0},
+        {1920, 1080, 240, 0, 0, 0},
+        {1920, 1080, 100, 500, 0, 222},
+        {1920, 1080, 1679, 1079, 639, 479},
+        {1920, 1080, 1900, 540, 639, 240},
+        {1280, 960, 641, 481, 320, 240},
+    };
+    for (const Case& c : cases) {
+        int lx = -1, ly = -1;
+        sdlinput::WindowToLogical(sdlinput::FitViewport(c.winW, c.winH), c.x, c.y, &lx, &ly);
+        EXPECT_EQ(lx, c.lx) << c.winW << " " << c.x << "," << c.y;
+        EXPECT_EQ(ly, c.ly) << c.winH << " " << c.x << "," << c.y;
+    }
+}
+
+TEST(CursorImages, FourDistinctPicturesWithHotSpotsInside) {
+    std::vector<std::vector<u32>> seen;
+    for (int k = 0; k < 4; ++k) {
+        CursorImage img = MakeCursorImage(static_cast<CursorKind>(k));
+        ASSERT_EQ(img.argb.size(), static_cast<size_t>(img.width * img.height));
+        EXPECT_GE(img.hotX, 0);
+        EXPECT_LT(img.hotX, img.width);
+        EXPECT_LT(img.hotY, img.height);
+        // The hot spot is on the drawn shape, not on a transparent pixel.
+        EXPECT_NE(img.argb[img.hotY * img.width + img.hotX], 0u) << k;
+        for (const auto& s : seen) EXPECT_NE(s, img.argb);
+        seen.push_back(img.argb);
+        // A picture for a person to look at.
+        Rgb8Image rgb;
+        rgb.width = img.width;
+        rgb.height = img.height;
+        for (u32 p : img.argb) {
+            bool on = p >> 24;
+            rgb.rgb.push_back(on ? (p >> 16) & 0xFF : 96);
+            rgb.rgb.push_back(on ? (p >> 8) & 0xFF : 160);
+            rgb.rgb.push_back(on ? p & 0xFF : 96);
+        }
+        WritePng(testsupport::OutputPath("cursor" + std::to_string(k) + ".png"), rgb);
+    }
+}
+
+namespace {
+
+class SdlWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+        setenv("VELMORA_WINDOWED", windowed ? "1" : "0", 1);
+        // The software renderer reads back exactly what it was given.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        wintest::Calls().clear();
+        wintest::Handler() = nullptr;
+        ASSERT_TRUE(InitWith(Backend::Sdl));
+        window = CreateMainWindow("벨모라", wintest::Proc);
+        ASSERT_NE(window, 0);
+    }
+    void TearDown() override {
+        Shutdown();
+        unsetenv("VELMORA_PIXEL_FORMAT");
+    }
+    void Open() {
+        ASSERT_TRUE(DisplayOpen(window));
+        ASSERT_TRUE(sdltest::OnlyPushedEvents(true));
+        Drain();
+    }
+    // Messages of the given kinds that arrived after the pushes so far.
+    std::vector<Message> Take(std::initializer_list<u32> kinds) {
+        EXPECT_TRUE(sdltest::Sync());
+        std::vector<Message> out;
+        for (const Message& m : Drain())
+            for (u32 k : kinds)
+                if (m.message == k) out.push_back(m);
+        return out;
+    }
+    bool windowed = true;
+    WindowId window = 0;
+};
+
+void Pattern(u16* px, int pitchPixels, u16 mask) {
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            px[y * pitchPixels + x] = static_cast<u16>((x * 37 + y * 1031 + (x ^ y) * 7) & mask);
+}
+
+}  // namespace
+
+TEST_F(SdlWindow, CreateIsSynchronousAndTheWindowWaitsForTheDisplay) {
+    ASSERT_EQ(wintest::Calls().size(), 1u);
+    EXPECT_EQ(wintest::Calls()[0].message, kMsgCreate);
+    EXPECT_EQ(wintest::Calls()[0].thread, std::this_thread::get_id());
+    EXPECT_FALSE(sdltest::WindowShown());
+    ASSERT_TRUE(DisplayOpen(window));
+    EXPECT_TRUE(sdltest::WindowShown());
+    EXPECT_FALSE(sdltest::WindowFullscreen());
+    EXPECT_FALSE(sdltest::TextInputActive());
+    int w = 0, h = 0;
+    ASSERT_TRUE(sdltest::WindowSize(&w, &h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    auto sizes = Take({kMsgSize});
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes[0].wParam, kSizeRestored);
+}
+
+TEST_F(SdlWindow, PresentedFrameReadsBackUnchanged) {
+    Open();
+    u16* px = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(LockWorkSurface(&px, &pitch), SurfaceResult::Ok);
+    Pattern(px, pitch / 2, 0xFFFF);
+    // From another thread, as the loading screen does.
+    std::thread t([] { EXPECT_EQ(Present(), SurfaceResult::Ok); });
+    t.join();
+    std::vector<u16> back;
+    int w = 0, h = 0;
+    ASSERT_TRUE(sdltest::ReadBack(&back, &w, &h));
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    int wrong = 0;
+    for (int i = 0; i < 640 * 480; ++i) wrong += back[i] != px[i];
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(SdlWindow, Rgb555FrameReadsBackUnchanged) {
+    Shutdown();
+    setenv("VELMORA_PIXEL_FORMAT", "555", 1);
+    ASSERT_TRUE(InitWith(Backend::Sdl));
+    window = CreateMainWindow("t", wintest::Proc);
+    Open();
+    EXPECT_EQ(DisplayFormat(), PixelFormat::Rgb555);
+    u16* px = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(LockWorkSurface(&px, &pitch), SurfaceResult::Ok);
+    Pattern(px, pitch / 2, 0x7FFF);
+    ASSERT_EQ(Present(), SurfaceResult::Ok);
+    std::vector<u16> back;
+    int w = 0, h = 0;
+    ASSERT_TRUE(sdltest::ReadBack(&back, &w, &h));
+    ASSERT_EQ(back.size(), 640u * 480u);
+    int wrong = 0;
+    for (int i = 0; i < 640 * 480; ++i) wrong += (back[i] & 0x7FFF) != px[i];
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(SdlWindow, KeysBecomeTheRightMessages) {
+    Open();
+    struct Case {
+        int scancode;
+        bool down, repeat;
+        int mod;
+        u32 message;
+        int vk;
+        bool repeatBit, altBit;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_A, true, false, 0, kMsgKeyDown, 65, false, false},
+        {SDL_SCANCODE_A, true, true, 0, kMsgKeyDown, 65, true, false},
+        {SDL_SCANCODE_A, false, false, 0, kMsgKeyUp, 65, true, false},
+        {SDL_SCANCODE_RALT, true, false, KMOD_RALT, kMsgKeyDown, 21, false, false},
+        {SDL_SCANCODE_LANG2, true, false, 0, kMsgKeyDown, 25, false, false},
+        {SDL_SCANCODE_KP_ENTER, true, false, 0, kMsgKeyDown, 13, false, false},
+        {SDL_SCANCODE_LALT, true, false, KMOD_LALT, kMsgSysKeyDown, 18, false, true},
+        {SDL_SCANCODE_F10, true, false, 0, kMsgSysKeyDown, 121, false, false},
+        {SDL_SCANCODE_F4, true, false, KMOD_LALT, kMsgSysKeyDown, 115, false, true},
+        {SDL_SCANCODE_1, true, false, KMOD_LALT, kMsgSysKeyDown, 49, false, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(sdltest::PushKey(c.scancode, c.down, c.repeat, c.mod));
+        auto ms = Take({kMsgKeyDown, kMsgKeyUp, kMsgSysKeyDown, kMsgSysKeyUp});
+        ASSERT_EQ(ms.size(), 1u) << "scancode " << c.scancode;
+        EXPECT_EQ(ms[0].message, c.message) << "scancode " << c.scancode;
+        EXPECT_EQ(ms[0].wParam, static_cast<WParam>(c.vk)) << "scancode " << c.scancode;
+        u64 l = static_cast<u64>(ms[0].lParam);
+        EXPECT_EQ(((l >> 30) & 1) != 0, c.repeatBit) << "scancode " << c.scancode;
+        EXPECT_EQ(((l >> 29) & 1) != 0, c.altBit) << "scancode " << c.scancode;
+        EXPECT_EQ(TranslateAccelerator(ms[0]), c.scancode == SDL_SCANCODE_F4);
+    }
+    // A key the game does not use gives nothing.
+    ASSERT_TRUE(sdltest::PushKey(SDL_SCANCODE_LGUI, true, false, 0));
+    EXPECT_TRUE(Take({kMsgKeyDown, kMsgSysKeyDown}).empty());
+}
+
+TEST_F(SdlWindow, MouseEventsBecomeLogicalMessages) {
+    Open();
+    ASSERT_TRUE(sdltest::PushMouseMotion(100, 50));
+    auto moves = Take({kMsgMouseMove});
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(PointX(moves[0].lParam), 100);
+    EXPECT_EQ(PointY(moves[0].lParam), 50);
+    int x, y;
+    GetCursorPos(&x, &y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
+
+    ASSERT_TRUE(sdltest::PushMouseButton(10, 20, false, true, 1));
+    ASSERT_TRUE(sdltest::PushMouseButton(10, 20, false, false, 1));
+    ASSERT_TRUE(sdltest::PushMouseButton(10, 20, false, true, 2));
+    ASSERT_TRUE(sdltest::PushMouseButton(10, 20, false, false, 2));
+    ASSERT_TRUE(sdltest::PushMouseButton(-40, 900, true, true, 1));
+    ASSERT_TRUE(sdltest::PushMouseButton(-40, 900, true, false, 1));
+    auto ms = Take({kMsgLButtonDown, kMsgLButtonUp, kMsgLButtonDblClk, kMsgRButtonDown,
+                    kMsgRButtonUp, kMsgRButtonDblClk});
+    std::vector<u32> kinds;
+    for (auto& m : ms) kinds.push_back(m.message);
+    EXPECT_EQ(kinds, (std::vector<u32>{kMsgLButtonDown, kMsgLButtonUp, kMsgLButtonDblClk,
+                                       kMsgLButtonUp, kMsgRButtonDown, kMsgRButtonUp}));
+    ASSERT_EQ(ms.size(), 6u);
+    EXPECT_EQ(PointX(ms[0].lParam), 10);
+    EXPECT_EQ(PointY(ms[0].lParam), 20);
+    EXPECT_EQ(PointX(ms[4].lParam), 0);  // clamped
+    EXPECT_EQ(PointY(ms[4].lParam), 479);
+}
+
+TEST_F(SdlWindow, WindowEventsBecomeCloseSizeAndButtonUps) {
+    wintest::Handler() = [](WindowId w, u32 m, WParam wp, LParam lp) -> LResult {
+        return m == kMsgClose ? 0 : DefWindowProc(w, m, wp, lp);  // the window stays
+    };
+    Open();
+    ASSERT_TRUE(sdltest::PushWindowEvent(SDL_WINDOWEVENT_CLOSE));
+    EXPECT_EQ(Take({kMsgClose}).size(), 1u);
+
+    ASSERT_TRUE(sdltest::PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    auto s = Take({kMsgSize});
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].wParam, kSizeMinimized);
+    ASSERT_TRUE(sdltest::PushWindowEvent(SDL_WINDOWEVENT_RESTORED));
+    s = Take({kMsgSize});
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].wParam, kSizeRestored);
+
+    ASSERT_TRUE(sdltest::PushMouseButton(30, 30, false, true, 1));
+    Take({});
+    EXPECT_LT(GetKeyState(kVkLButton), 0);
+    ASSERT_TRUE(sdltest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    auto ms = Take({kMsgLButtonUp, kMsgSize});
+    ASSERT_EQ(ms.size(), 2u);
+    EXPECT_EQ(ms[0].message, kMsgLButtonUp);
+    EXPECT_EQ(ms[1].wParam, kSizeMinimized);
+    EXPECT_EQ(GetKeyState(kVkLButton), 0);
+    ASSERT_TRUE(sdltest::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    s = Take({kMsgSize});
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].wParam, kSizeRestored);
+}
+
+TEST_F(SdlWindow, CursorKindsShowOurImages) {
+    Open();
+    EXPECT_EQ(sdltest::ShownCursor(), 0);
+    for (int k : {1, 2, 3, 0}) {
+        SetCursor(static_cast<CursorKind>(k));
+        ASSERT_TRUE(sdltest::Sync());
+        EXPECT_EQ(sdltest::ShownCursor(), k);
+    }
+}
+
+TEST_F(SdlWindow, DestroyingTheWindowEndsThePresents) {
+    Open();
+    DestroyWindow(window);
+    EXPECT_FALSE(sdltest::WindowShown());
+    EXPECT_EQ(Present(), SurfaceResult::Failed);
+}
+
+class SdlFullScreen : public SdlWindow {
+  protected:
+    SdlFullScreen() { windowed = false; }
+};
+
+TEST_F(SdlFullScreen, FillsTheScreenWithTheAspectKept) {
+    Open();
+    EXPECT_TRUE(sdltest::WindowFullscreen());
+    int w = 0, h = 0;
+    ASSERT_TRUE(sdltest::WindowSize(&w, &h));
+    u16* px = nullptr;
+    int pitch = 0;
+    LockWorkSurface(&px, &pitch);
+    Pattern(px, pitch / 2, 0xFFFF);
+    Present();
+    std::vector<u16> back;
+    int bw = 0, bh = 0;
+    ASSERT_TRUE(sdltest::ReadBack(&back, &bw, &bh));
+    sdlinput::Viewport v = sdlinput::FitViewport(w, h);
+    EXPECT_EQ(bw, v.w);
+    EXPECT_EQ(bh, v.h);
+    EXPECT_EQ(bw * 3, bh * 4);
+    // The middle of the screen is the middle of the picture.
+    ASSERT_TRUE(sdltest::PushMouseMotion(v.x + v.w / 2, v.y + v.h / 2));
+    auto moves = Take({kMsgMouseMove});
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_NEAR(PointX(moves[0].lParam), 320, 1);
+    EXPECT_NEAR(PointY(moves[0].lParam), 240, 1);
+}
+
+TEST(SdlStart, RestartsAfterShutdown) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+    setenv("VELMORA_WINDOWED", "1", 1);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(InitWith(Backend::Sdl));
+        EXPECT_EQ(CurrentBackend(), Backend::Sdl);
+        WindowId w = CreateMainWindow("t", DefWindowProc);
+        ASSERT_NE(w, 0);
+        EXPECT_TRUE(DisplayOpen(w));
+        Shutdown();
+        EXPECT_FALSE(IsInitialised());
+    }
+}
+
+TEST(SdlStart, FailsWithoutADisplay) {
+    const char* d = std::getenv("DISPLAY");
+    std::string saved = d ? d : "";
+    setenv("DISPLAY", ":9876", 1);  // no server there
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_FALSE(InitWith(Backend::Sdl));
+    EXPECT_FALSE(IsInitialised());
+    if (d)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
