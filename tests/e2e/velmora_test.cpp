@@ -1,0 +1,141 @@
+// Starts the built program as a person would and ends it by closing its window.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/image.h"
+#include "tests/e2e/x11_window.h"
+#include "tests/support/support.h"
+
+extern char** environ;
+
+namespace {
+
+// Starts velmora in `folder` with extra environment entries.
+pid_t StartVelmora(const std::string& folder, const std::vector<std::string>& env) {
+    std::vector<std::string> all;
+    for (char** e = environ; *e; ++e) {
+        std::string s = *e;
+        bool replaced = false;
+        for (const std::string& x : env)
+            if (s.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
+        if (!replaced) all.push_back(s);
+    }
+    for (const std::string& x : env) all.push_back(x);
+    std::vector<char*> envp;
+    for (std::string& s : all) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string exe = VELMORA_VELMORA_EXE;
+    char* argv[] = {exe.data(), nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+// Waits for the child's exit; -1 when it did not end in time (it is killed then).
+int WaitExit(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 50; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The stand-in program's test picture at (x, y), as 8-bit colour.
+Rgb Expected(int x, int y) {
+    int r = x * 31 / 639, g = y * 63 / 479, b = (x ^ y) & 31;
+    return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
+}
+
+bool Near(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
+}
+
+}  // namespace
+
+TEST(Velmora, SdlWindowShowsThePictureAndClosingItEndsTheProgram) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
+    x11test::Client x;
+    ASSERT_TRUE(x.ok());
+    std::string folder = testsupport::CopyDatakit();
+    pid_t pid = StartVelmora(folder, {"VELMORA_BACKEND=sdl", "VELMORA_WINDOWED=1",
+                                      "VELMORA_REGISTRY=" + folder + "/velmora.reg"});
+    ASSERT_GT(pid, 0);
+    unsigned long w = 0;
+    for (int i = 0; i < 500 && !w; ++i) {
+        w = x.FindWindowOf(pid);
+        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!w) {
+        WaitExit(pid, 0);
+        FAIL() << "no window appeared";
+    }
+    int width = 0, height = 0;
+    ASSERT_TRUE(x.Size(w, &width, &height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    // Wait for the picture, then compare a few points with the test picture.
+    const int points[][2] = {{639, 0}, {0, 479}, {320, 240}, {100, 400}, {600, 50}};
+    std::vector<u8> rgb;
+    bool shown = false;
+    for (int i = 0; i < 250 && !shown; ++i) {
+        shown = x.Grab(w, 640, 480, &rgb);
+        for (auto& p : points) {
+            if (!shown) break;
+            const u8* c = &rgb[(static_cast<size_t>(p[1]) * 640 + p[0]) * 3];
+            shown = Near({c[0], c[1], c[2]}, Expected(p[0], p[1]));
+        }
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (rgb.size() == 640u * 480u * 3) {
+        plat::Rgb8Image out;
+        out.width = 640;
+        out.height = 480;
+        out.rgb = rgb;
+        plat::WritePng(testsupport::OutputPath("e2e_velmora_window.png"), out);
+    }
+    EXPECT_TRUE(shown) << "the window does not show the test picture";
+
+    // Close it as a window manager would.
+    ASSERT_TRUE(x.Close(w));
+    EXPECT_EQ(WaitExit(pid, 20), 0);
+}
+
+TEST(Velmora, HeadlessRunFollowsItsScript) {
+    std::string folder = testsupport::CopyDatakit();
+    std::string shot = folder + "/frame.png";
+    std::string script = folder + "/input.txt";
+    testsupport::WriteBytes(script, "at 200 shot " + shot + "\nat 300 close\n");
+    pid_t pid = StartVelmora(folder, {"VELMORA_BACKEND=headless", "VELMORA_INPUT_SCRIPT=" + script,
+                                      "VELMORA_REGISTRY=" + folder + "/velmora.reg"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, 30), 0);
+    plat::Rgb8Image img;
+    ASSERT_TRUE(plat::ReadPng(shot, &img));
+    ASSERT_EQ(img.width, 640);
+    ASSERT_EQ(img.height, 480);
+    for (auto [x, y] : {std::pair{639, 0}, {0, 479}, {320, 240}}) {
+        const u8* p = &img.rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+        EXPECT_TRUE(Near({p[0], p[1], p[2]}, Expected(x, y))) << x << "," << y;
+    }
+}
