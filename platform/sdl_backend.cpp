@@ -2,6 +2,8 @@
 // the window, turns SDL events into the game's messages and uploads the
 // frames that any thread presents. Other threads only hand it commands.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -31,6 +33,31 @@ namespace plat::internal {
 namespace {
 
 constexpr int kPixels = kScreenWidth * kScreenHeight;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_PIN_LIBRARIES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_PIN_LIBRARIES 1
+#endif
+#endif
+
+// SDL unloads the X11 and GL libraries it opened when video stops; a leak
+// checker then cannot name them (and their own leaks cannot be suppressed).
+// Under the sanitizer every library loaded so far stays in memory.
+void PinLoadedLibraries() {
+#ifdef VELMORA_PIN_LIBRARIES
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& n : names) dlopen(n.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
 
 class SdlBackend : public BackendOps {
   public:
@@ -88,6 +115,7 @@ class SdlBackend : public BackendOps {
             if (!windowed_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
             SDL_RaiseWindow(window_);
             Draw(true);
+            PinLoadedLibraries();
             return true;
         });
         displayUp_ = ok;
@@ -210,6 +238,7 @@ class SdlBackend : public BackendOps {
             return;
         }
         SDL_StopTextInput();
+        PinLoadedLibraries();
         started->set_value(true);
         for (;;) {
             std::deque<std::function<void()>> cmds;
