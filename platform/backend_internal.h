@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "platform/dialog_paint.h"
 #include "platform/display.h"
 #include "platform/window.h"
 
@@ -23,6 +24,8 @@ class BackendOps {
     virtual int MessageBox(const std::string& textUtf8, const std::string& captionUtf8,
                            u32 flags) = 0;
     virtual bool ShellOpen(const char* file) = 0;
+    // The modal dialog changed (opened, a text or bar changed, closed).
+    virtual void ShowDialog(const DialogView&) {}
     // Called by the queue's owner before it looks at the queue: queue what is due.
     virtual void Pump() {}
     // Called when the owner would wait on an empty queue; true when it queued

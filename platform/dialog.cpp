@@ -10,42 +10,66 @@
 #include <vector>
 
 #include "platform/backend_internal.h"
+#include "platform/display.h"
 #include "platform/text.h"
 
 namespace plat {
 namespace {
 
-enum class ControlKind { Label, Progress, Button };
+using ControlKind = DialogItemKind;
 
+// A control in dialog units (two pixels each).
 struct ControlTemplate {
-    int id;
+    int id;  // -1: a control the program never addresses
     ControlKind kind;
+    int x, y, w, h;
     const char* textUtf8;
 };
 
-// The controls with ids of the dialogs the game knows, with their initial texts.
-const std::vector<ControlTemplate>& TemplateOf(int resourceId) {
-    static const std::vector<ControlTemplate> versionCheck = {
-        {1018, ControlKind::Label, "Version 2001년 12월 14일 00시"},
-        {1016, ControlKind::Label, "업데이트 서버에 접속중입니다."},
-        {1004, ControlKind::Button, "취소"},
-    };
-    static const std::vector<ControlTemplate> download = {
-        {1013, ControlKind::Label, "파일을 받고 있습니다."},
-        {1010, ControlKind::Progress, ""},
-        {1012, ControlKind::Label, "현재받고있는 용량"},
-        {1011, ControlKind::Progress, ""},
-        {1004, ControlKind::Button, "취소"},
-    };
-    static const std::vector<ControlTemplate> none;
+struct DialogTemplate {
+    int w = 0, h = 0;  // dialog units
+    const char* captionUtf8 = "";
+    std::vector<ControlTemplate> controls;
+};
+
+// The dialogs the game knows, with their initial texts.
+const DialogTemplate& TemplateOf(int resourceId) {
+    static const DialogTemplate versionCheck = {
+        171,
+        96,
+        "",
+        {
+            {-1, ControlKind::Label, 46, 19, 73, 11, "벨모라"},
+            {1018, ControlKind::Label, 33, 36, 109, 9, "Version 2001년 12월 14일 00시"},
+            {-1, ControlKind::Group, 7, 46, 157, 43, ""},
+            {1016, ControlKind::Label, 18, 58, 140, 9, "업데이트 서버에 접속중입니다."},
+            {1004, ControlKind::Button, 60, 71, 51, 13, "취소"},
+        }};
+    static const DialogTemplate download = {
+        180,
+        145,
+        "벨모라",
+        {
+            {-1, ControlKind::Group, 44, 7, 100, 21, ""},
+            {1013, ControlKind::Label, 52, 14, 86, 10, "파일을 받고 있습니다."},
+            {-1, ControlKind::LabelLeft, 65, 36, 53, 8, "전체받은 용량"},
+            {1010, ControlKind::Progress, 9, 48, 162, 7, ""},
+            {1012, ControlKind::LabelLeft, 59, 82, 73, 9, "현재받고있는 용량"},
+            {1011, ControlKind::Progress, 9, 96, 162, 7, ""},
+            {1004, ControlKind::Button, 68, 124, 48, 12, "취소"},
+        }};
+    static const DialogTemplate none = {120, 60, "", {}};
     if (resourceId == 155) return versionCheck;
     if (resourceId == 103) return download;
     return none;
 }
 
+constexpr int kCaptionPixels = 20;
+
 struct Control {
     int id = 0;
     ControlKind kind = ControlKind::Label;
+    DialogRect rect;  // on the screen
     WindowId window = 0;
     std::string text;  // CP949
     int position = 0;
@@ -54,6 +78,8 @@ struct Control {
 struct Dialog {
     int resource = 0;
     WindowId window = 0;
+    DialogRect frame;
+    std::string caption;  // UTF-8
     bool ended = false;
     LResult result = 0;
     std::vector<Control> controls;
@@ -63,6 +89,33 @@ std::mutex g_mu;
 std::map<WindowId, Dialog> g_dialogs;
 std::vector<WindowId> g_modal;                             // innermost last
 std::map<WindowId, std::pair<WindowId, int>> g_controlOf;  // control window -> dialog, id
+
+// What the back end shows of the innermost dialog (under g_mu).
+DialogView ViewLocked() {
+    DialogView v;
+    if (g_modal.empty()) return v;
+    auto it = g_dialogs.find(g_modal.back());
+    if (it == g_dialogs.end()) return v;
+    const Dialog& d = it->second;
+    v.open = true;
+    v.resource = d.resource;
+    v.frame = d.frame;
+    v.captionUtf8 = d.caption;
+    for (const Control& c : d.controls) {
+        if (c.rect.w == 0) continue;  // made by the program, not in the template
+        v.items.push_back({c.id, c.kind, c.rect, Cp949ToUtf8(c.text), c.position});
+    }
+    return v;
+}
+
+void ShowInnermost() {
+    DialogView v;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        v = ViewLocked();
+    }
+    if (internal::BackendOps* ops = internal::Ops()) ops->ShowDialog(v);
+}
 
 Control* FindControlLocked(WindowId dialog, int controlId) {
     auto it = g_dialogs.find(dialog);
@@ -89,19 +142,30 @@ LResult ControlProc(WindowId window, u32 message, WParam wParam, LParam) {
                std::to_string(c->id) + " " + std::to_string(pos);
     }
     internal::LogLine(line);
+    ShowInnermost();
     return 0;
 }
 
 // Adds a control window to a dialog (under g_mu).
-Control& AddControlLocked(Dialog& d, int id, ControlKind kind, std::string text) {
+Control& AddControlLocked(Dialog& d, int id, ControlKind kind, std::string text,
+                          DialogRect rect = {}) {
     Control c;
     c.id = id;
     c.kind = kind;
+    c.rect = rect;
     c.text = std::move(text);
     c.window = internal::NewWindow(ControlProc, d.window);
     g_controlOf[c.window] = {d.window, id};
     d.controls.push_back(std::move(c));
     return d.controls.back();
+}
+
+constexpr int kCancelId = 1004;
+
+bool OnCancel(WindowId dialog, int x, int y) {
+    std::lock_guard<std::mutex> lk(g_mu);
+    Control* c = FindControlLocked(dialog, kCancelId);
+    return c && c->kind == ControlKind::Button && c->rect.Contains(x, y);
 }
 
 bool BelongsToDialog(WindowId window, WindowId dialog) {
@@ -154,14 +218,23 @@ LResult DialogRun(int resourceId, WindowId owner, DialogProc proc) {
         Dialog& d = g_dialogs[dlg];
         d.resource = resourceId;
         d.window = dlg;
-        for (const ControlTemplate& t : TemplateOf(resourceId))
-            AddControlLocked(d, t.id, t.kind, Utf8ToCp949(t.textUtf8));
+        const DialogTemplate& t = TemplateOf(resourceId);
+        d.caption = t.captionUtf8;
+        int top = *t.captionUtf8 ? kCaptionPixels : 0;
+        d.frame = {0, 0, t.w * 2, t.h * 2 + top};
+        d.frame.x = (kScreenWidth - d.frame.w) / 2;
+        d.frame.y = (kScreenHeight - d.frame.h) / 2;
+        for (const ControlTemplate& c : t.controls)
+            AddControlLocked(d, c.id, c.kind, Utf8ToCp949(c.textUtf8),
+                             {d.frame.x + c.x * 2, d.frame.y + top + c.y * 2, c.w * 2, c.h * 2});
         g_modal.push_back(dlg);
     }
+    ShowInnermost();
     internal::LogLine("dialog " + std::to_string(resourceId) + " open");
     proc(dlg, kMsgInitDialog, 0, 0);
     PostMessage(dlg, kMsgPaint, 0, 0);  // shown
     LResult result = -1;
+    bool cancelArmed = false;
     for (;;) {
         {
             std::lock_guard<std::mutex> lk(g_mu);
@@ -178,8 +251,19 @@ LResult DialogRun(int resourceId, WindowId owner, DialogProc proc) {
             PostQuitMessage(static_cast<int>(m.wParam));
             break;
         }
-        // The owner is disabled while the dialog is open.
-        if (internal::IsInputMessage(m.message) && !BelongsToDialog(m.window, dlg)) continue;
+        // The owner is disabled while the dialog is open; a click on the
+        // dialog's Cancel button (pressed and released on it) is its command.
+        if (internal::IsInputMessage(m.message) && !BelongsToDialog(m.window, dlg)) {
+            if (m.message == kMsgLButtonDown || m.message == kMsgLButtonUp) {
+                bool on = OnCancel(dlg, PointX(m.lParam), PointY(m.lParam));
+                if (m.message == kMsgLButtonDown)
+                    cancelArmed = on;
+                else if (cancelArmed && on)
+                    PostMessage(dlg, kMsgCommand, kCancelId, 0);
+                if (m.message == kMsgLButtonUp) cancelArmed = false;
+            }
+            continue;
+        }
         if (m.message == kMsgNull && m.window == dlg) continue;
         DispatchMessage(m);
     }
@@ -197,6 +281,7 @@ LResult DialogRun(int resourceId, WindowId owner, DialogProc proc) {
         for (const Control& c : g_dialogs[dlg].controls) g_controlOf.erase(c.window);
         g_dialogs.erase(dlg);
     }
+    ShowInnermost();
     internal::LogLine("dialog " + std::to_string(resourceId) + " end " + std::to_string(result));
     return result;
 }
@@ -233,6 +318,7 @@ void DialogSetText(WindowId dialog, int controlId, const char* textCp949) {
     }
     internal::LogLine("dialog " + std::to_string(resource) + " text " + std::to_string(controlId) +
                       " " + Cp949ToUtf8(text));
+    ShowInnermost();
 }
 
 std::string DialogGetText(WindowId dialog, int controlId) {

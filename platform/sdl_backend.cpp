@@ -23,6 +23,7 @@
 #include "platform/backend_internal.h"
 #include "platform/cursor_images.h"
 #include "platform/dialog.h"
+#include "platform/dialog_paint.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_testing.h"
 #include "platform/text.h"
@@ -100,26 +101,42 @@ class SdlBackend : public BackendOps {
 
     bool OpenDisplay(PixelFormat format) override {
         bool ok = Call([this, format] {
-            if (!window_) return false;
-            renderer_ = SDL_CreateRenderer(window_, -1, 0);
-            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-            if (!renderer_) return false;
-            textureFormat_ =
-                format == PixelFormat::Rgb555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
-            texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING,
-                                         kScreenWidth, kScreenHeight);
-            if (!texture_) return false;
-            shown_.assign(kPixels, 0);
-            SDL_UpdateTexture(texture_, nullptr, shown_.data(), kWorkPitchBytes);
-            SDL_ShowWindow(window_);
-            if (!windowed_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-            SDL_RaiseWindow(window_);
+            if (!EnsureVideo(format)) return false;
+            Reveal();
             Draw(true);
             PinLoadedLibraries();
             return true;
         });
         displayUp_ = ok;
         return ok;
+    }
+
+    // Dialogs come before the display: the window shows black with the
+    // dialog in the middle, and goes again when the dialog ends.
+    void ShowDialog(const DialogView& view) override {
+        Post([this, view] {
+            if (!window_) return;
+            if (view.open &&
+                !EnsureVideo(textureFormat_ == SDL_PIXELFORMAT_RGB555 ? PixelFormat::Rgb555
+                                                                      : PixelFormat::Rgb565))
+                return;
+            dialogOpen_ = view.open;
+            if (view.open) {
+                std::vector<u32> argb;
+                PaintDialog(view, &argb);
+                if (!overlay_) {
+                    overlay_ =
+                        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+                    if (overlay_) SDL_SetTextureBlendMode(overlay_, SDL_BLENDMODE_BLEND);
+                }
+                if (overlay_) SDL_UpdateTexture(overlay_, nullptr, argb.data(), kScreenWidth * 4);
+                Reveal();
+            } else if (!displayUp_) {
+                SDL_HideWindow(window_);
+            }
+            Draw(false);
+        });
     }
 
     SurfaceResult Present(const u16* pixels) override {
@@ -202,6 +219,7 @@ class SdlBackend : public BackendOps {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        if (dialogOpen_ && overlay_) SDL_RenderCopy(renderer_, overlay_, nullptr, &dst);
         pixels->assign(static_cast<std::size_t>(dst.w) * dst.h, 0);
         int rc = SDL_RenderReadPixels(renderer_, &dst, textureFormat_, pixels->data(),
                                       dst.w * static_cast<int>(sizeof(u16)));
@@ -259,7 +277,40 @@ class SdlBackend : public BackendOps {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    // The renderer and the picture's texture, made once.
+    bool EnsureVideo(PixelFormat format) {
+        if (!window_) return false;
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return false;
+        Uint32 want =
+            format == PixelFormat::Rgb555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+        if (texture_ && want != textureFormat_) {
+            SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        }
+        textureFormat_ = want;
+        if (!texture_) {
+            texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING,
+                                         kScreenWidth, kScreenHeight);
+            if (!texture_) return false;
+            shown_.assign(kPixels, 0);
+            SDL_UpdateTexture(texture_, nullptr, shown_.data(), kWorkPitchBytes);
+        }
+        return true;
+    }
+
+    void Reveal() {
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) return;
+        SDL_ShowWindow(window_);
+        if (!windowed_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_RaiseWindow(window_);
+    }
+
     void DestroyVideo() {
+        if (overlay_) SDL_DestroyTexture(overlay_);
+        overlay_ = nullptr;
+        dialogOpen_ = false;
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         texture_ = nullptr;
@@ -309,6 +360,7 @@ class SdlBackend : public BackendOps {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        if (dialogOpen_ && overlay_) SDL_RenderCopy(renderer_, overlay_, nullptr, &dst);
         SDL_RenderPresent(renderer_);
     }
 
@@ -422,6 +474,8 @@ class SdlBackend : public BackendOps {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SDL_Texture* overlay_ = nullptr;  // the open dialog
+    bool dialogOpen_ = false;
     Uint32 textureFormat_ = SDL_PIXELFORMAT_RGB565;
     std::array<SDL_Cursor*, 4> cursors_{};
     std::vector<u16> shown_ = std::vector<u16>(kPixels);

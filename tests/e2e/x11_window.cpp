@@ -34,9 +34,17 @@ Window Search(Display* d, Window w, pid_t pid, Atom pidAtom) {
     return found;
 }
 
+// Other programs' windows come and go while the tree is searched: their
+// errors are expected and ignored.
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 }  // namespace
 
-Client::Client() : display_(XOpenDisplay(nullptr)) {}
+Client::Client() : display_(XOpenDisplay(nullptr)) {
+    XSetErrorHandler(IgnoreErrors);
+}
 
 Client::~Client() {
     if (display_) XCloseDisplay(D(display_));

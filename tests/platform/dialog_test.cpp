@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/dialog_paint.h"
 #include "tests/platform/window_fixture.h"
 
 using namespace plat;
@@ -173,4 +174,87 @@ TEST_F(Dialogs, MessageBoxAndShellAreLoggedInUtf8) {
     EXPECT_EQ(headless::Log(),
               (std::vector<std::string>{U8(u8"messagebox 0x10 초기화실패: 초기화에러"),
                                         "shell Patcher.exe"}));
+}
+
+TEST_F(Dialogs, ClickOnCancelIsTheCancelCommand) {
+    struct Case {
+        int downX, downY, upX, upY;
+        bool cancels;
+    };
+    // Dialog 103 is 360x310 pixels in the middle of the screen; its Cancel
+    // button is at dialog units (68, 124, 48x12) below a 20-pixel caption.
+    int fx = (640 - 360) / 2, fy = (480 - 310) / 2;
+    int bx = fx + 68 * 2 + 48, by = fy + 20 + 124 * 2 + 12;
+    const Case cases[] = {
+        {bx, by, bx, by, true},
+        {bx, by, bx + 200, by, false},  // released elsewhere
+        {10, 10, bx, by, false},        // pressed elsewhere
+        {10, 10, 10, 10, false},
+    };
+    for (const Case& c : cases) {
+        g_seen.clear();
+        g_dialog = 0;
+        headless::PushMouseButton(c.downX, c.downY, false, true);
+        headless::PushMouseButton(c.upX, c.upY, false, false);
+        if (!c.cancels) PostMessage(window, kMsgUser, 0, 0);  // then end it this way
+        wintest::Handler() = [](WindowId w, u32 m, WParam wp, LParam lp) -> LResult {
+            if (m == kMsgUser) PostMessage(g_dialog, kMsgCommand, 77, 0);
+            return DefWindowProc(w, m, wp, lp);
+        };
+        auto proc = [](WindowId d, u32 m, WParam wp, LParam) -> LResult {
+            g_seen.push_back({m, wp});
+            if (m == kMsgInitDialog) g_dialog = d;
+            if (m == kMsgCommand) DialogEnd(d, static_cast<LResult>(wp));
+            return 0;
+        };
+        EXPECT_EQ(DialogRun(103, window, proc), c.cancels ? 1004 : 77)
+            << c.downX << "," << c.downY << " " << c.upX << "," << c.upY;
+    }
+}
+
+TEST(DialogPaint, BarsFillByPositionAndTheScreenShowsAround) {
+    DialogView v;
+    v.open = true;
+    v.frame = {100, 100, 300, 200};
+    v.captionUtf8 = "Caption";
+    DialogView::Item bar;
+    bar.kind = DialogItemKind::Progress;
+    bar.rect = {120, 150, 204, 14};
+    bar.position = 50;
+    v.items.push_back(bar);
+    DialogView::Item button;
+    button.kind = DialogItemKind::Button;
+    button.rect = {200, 250, 96, 24};
+    button.textUtf8 = "Cancel";
+    v.items.push_back(button);
+    std::vector<u32> px;
+    PaintDialog(v, &px);
+    ASSERT_EQ(px.size(), 640u * 480u);
+    auto at = [&](int x, int y) { return px[y * 640 + x]; };
+    EXPECT_EQ(at(10, 10), 0u);  // outside: transparent
+    EXPECT_EQ(at(399, 299) >> 24, 0xFFu);
+    EXPECT_EQ(at(420, 150), 0u);
+    // Filled up to half of the inner width (200 pixels from x = 122).
+    EXPECT_EQ(at(130, 157), 0xFF000080u);
+    EXPECT_EQ(at(221, 157), 0xFF000080u);
+    EXPECT_NE(at(223, 157), 0xFF000080u);
+    v.items[0].position = 100;
+    PaintDialog(v, &px);
+    EXPECT_EQ(at(321, 157), 0xFF000080u);
+    v.open = false;
+    PaintDialog(v, &px);
+    EXPECT_EQ(at(200, 200), 0u);
+}
+
+TEST_F(Dialogs, BarsSetBySendOnTheQueueThread) {
+    auto proc = [](WindowId d, u32 m, WParam, LParam) -> LResult {
+        if (m == kMsgInitDialog) {
+            SendMessage(DialogItem(d, 1010), kMsgProgressSetPos, 40, 0);
+            SendMessage(DialogItem(d, 1011), kMsgProgressSetPos, 75, 0);
+        }
+        if (m == kMsgPaint) DialogEnd(d, 0);
+        return 0;
+    };
+    EXPECT_EQ(DialogRun(103, window, proc), 0);
+    EXPECT_EQ(headless::Log()[1], "dialog 103 progress 1010 40");
 }

@@ -356,6 +356,47 @@ TEST_F(SdlWindow, CursorKindsShowOurImages) {
     }
 }
 
+namespace {
+std::vector<u16> g_dialogPicture;
+int g_dialogW = 0, g_dialogH = 0;
+bool g_dialogWindowShown = false;
+}  // namespace
+
+TEST_F(SdlWindow, DialogShowsBeforeTheDisplayAndACancelClickEndsIt) {
+    ASSERT_TRUE(sdltest::OnlyPushedEvents(true));
+    EXPECT_FALSE(sdltest::WindowShown());
+    auto proc = [](WindowId d, u32 m, WParam wp, LParam) -> LResult {
+        if (m == kMsgInitDialog) {
+            SendMessage(DialogItem(d, 1010), kMsgProgressSetPos, 40, 0);
+            SendMessage(DialogItem(d, 1011), kMsgProgressSetPos, 75, 0);
+        }
+        if (m == kMsgPaint) {
+            sdltest::Sync();
+            g_dialogWindowShown = sdltest::WindowShown();
+            sdltest::ReadBack(&g_dialogPicture, &g_dialogW, &g_dialogH);
+            // The Cancel button of dialog 103, in the middle of a 640x480 window.
+            int x = (640 - 360) / 2 + 68 * 2 + 48, y = (480 - 310) / 2 + 20 + 124 * 2 + 12;
+            sdltest::PushMouseButton(x, y, false, true, 1);
+            sdltest::PushMouseButton(x, y, false, false, 1);
+        }
+        if (m == kMsgCommand && wp == 1004) DialogEnd(d, 1004);
+        return 0;
+    };
+    EXPECT_EQ(DialogRun(103, window, proc), 1004);
+    EXPECT_TRUE(g_dialogWindowShown);
+    ASSERT_EQ(g_dialogW, 640);
+    ASSERT_EQ(g_dialogPicture.size(), 640u * 480u);
+    auto at = [](int x, int y) { return g_dialogPicture[y * 640 + x]; };
+    EXPECT_EQ(at(10, 10), 0);  // no display yet: black around the dialog
+    const u16 face = (0xD4 >> 3) << 11 | (0xD0 >> 2) << 5 | (0xC8 >> 3);
+    EXPECT_EQ(at(145, 390), face);
+    Rgb8Image img = ToRgb8(g_dialogPicture.data(), 640, 480, 640, PixelFormat::Rgb565);
+    WritePng(testsupport::OutputPath("sdl_dialog_103.png"), img);
+    // The window goes again with the dialog while the display is not up.
+    ASSERT_TRUE(sdltest::Sync());
+    EXPECT_FALSE(sdltest::WindowShown());
+}
+
 TEST_F(SdlWindow, DestroyingTheWindowEndsThePresents) {
     Open();
     DestroyWindow(window);
