@@ -18,11 +18,15 @@ namespace plat {
 enum class Backend { Sdl, Headless };
 
 // Starts the back end named by VELMORA_BACKEND ("sdl", the default, or
-// "headless"). Returns false when it cannot start (no display for SDL).
+// "headless"; another name fails). Returns false when it cannot start (no
+// display for SDL, an unreadable input script for headless). The thread that
+// calls it owns the message queue until CreateMainWindow names its own.
 bool Init();
 bool InitWith(Backend backend);
-// Stops the back end: closes the window, the audio device and the platform thread.
-// Safe to call more than once and without Init.
+// Stops the back end: closes the window, the audio device (AudioClose) and
+// the platform thread, and wakes threads waiting in SendMessage. Threads that
+// present must have stopped. Safe to call more than once and without Init;
+// Init may follow again.
 void Shutdown();
 bool IsInitialised();
 Backend CurrentBackend();

@@ -1,6 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <thread>
 
@@ -395,6 +398,28 @@ TEST_F(SdlWindow, DialogShowsBeforeTheDisplayAndACancelClickEndsIt) {
     // The window goes again with the dialog while the display is not up.
     ASSERT_TRUE(sdltest::Sync());
     EXPECT_FALSE(sdltest::WindowShown());
+}
+
+TEST_F(SdlWindow, ShellStartsAProgramOfTheCurrentFolderWithoutAShell) {
+    std::string dir = testsupport::TempDir();
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    // A name with a space and a semicolon reaches exec as it is.
+    testsupport::WriteBytes(dir + "/Patch er;.exe",
+                            std::string_view("#!/bin/sh\necho \"$0\" > started\n"));
+    chmod((dir + "/Patch er;.exe").c_str(), 0755);
+    bool started = ShellOpen("Patch er;.exe");
+    bool missing = ShellOpen("NoSuchProgram.exe");
+    std::vector<u8> out;
+    for (int i = 0; i < 250 && out.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        out = testsupport::ReadBytes(dir + "/started");
+    }
+    ASSERT_EQ(chdir(old), 0);
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "./Patch er;.exe\n");  // the path run
 }
 
 TEST_F(SdlWindow, DestroyingTheWindowEndsThePresents) {
