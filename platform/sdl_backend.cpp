@@ -87,6 +87,7 @@ class SdlBackend : public BackendOps {
             // The game composes Hangul itself.
             SDL_StopTextInput();
             InputSetToggle(kVkCapital, (SDL_GetModState() & KMOD_CAPS) != 0);
+            PinLoadedLibraries();
             return true;
         });
     }
@@ -104,7 +105,6 @@ class SdlBackend : public BackendOps {
             if (!EnsureVideo(format)) return false;
             Reveal();
             Draw(true);
-            PinLoadedLibraries();
             return true;
         });
         displayUp_ = ok;
@@ -296,6 +296,7 @@ class SdlBackend : public BackendOps {
             if (!texture_) return false;
             shown_.assign(kPixels, 0);
             SDL_UpdateTexture(texture_, nullptr, shown_.data(), kWorkPitchBytes);
+            PinLoadedLibraries();  // the renderer may have loaded GL
         }
         return true;
     }
