@@ -435,6 +435,7 @@ class SdlBackend : public BackendOps {
                     case SDL_WINDOWEVENT_HIDDEN:
                         InputActive(false);
                         break;
+                    case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         InputSetToggle(kVkCapital, (SDL_GetModState() & KMOD_CAPS) != 0);

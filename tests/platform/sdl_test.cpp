@@ -334,6 +334,13 @@ TEST_F(SdlWindow, WindowEventsBecomeCloseSizeAndButtonUps) {
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0].wParam, kSizeRestored);
 
+    ASSERT_TRUE(sdltest::PushWindowEvent(SDL_WINDOWEVENT_HIDDEN));
+    ASSERT_TRUE(sdltest::PushWindowEvent(SDL_WINDOWEVENT_SHOWN));
+    s = Take({kMsgSize});
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].wParam, kSizeMinimized);
+    EXPECT_EQ(s[1].wParam, kSizeRestored);
+
     ASSERT_TRUE(sdltest::PushMouseButton(30, 30, false, true, 1));
     Take({});
     EXPECT_LT(GetKeyState(kVkLButton), 0);
