@@ -69,6 +69,8 @@ WindowId OpenDialog();
 // Window service state, reset by Init and Shutdown.
 void ResetWindowService();
 void ResetDisplayService();
+// The main window is gone: no more locks or presents.
+void CloseDisplay();
 void ResetDialogService();
 // Wakes threads blocked in a cross-thread SendMessage or GetMessage (Shutdown).
 void WakeAll();

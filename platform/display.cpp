@@ -23,6 +23,10 @@ PixelFormat FormatFromEnvironment() {
 }  // namespace
 
 namespace internal {
+void CloseDisplay() {
+    g_open = false;
+}
+
 void ResetDisplayService() {
     g_open = false;
     g_format = PixelFormat::Rgb565;

@@ -64,7 +64,9 @@ std::size_t ScriptEventsLeft();
 // Everything logged, in order.
 std::vector<std::string> Log();
 void ClearLog();
-// Adds a line to the log (the sound service logs its plays here).
+// Adds a line to the log (the sound service logs its plays here). It
+// appends whatever the back end; callers log only under the headless one.
+// Starting the headless back end empties the log.
 void AppendLog(std::string line);
 
 }  // namespace plat::headless

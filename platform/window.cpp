@@ -38,7 +38,7 @@ std::deque<std::shared_ptr<PendingSend>> g_sends;
 std::map<WindowId, WindowRec> g_windows;
 WindowId g_main = 0;
 WindowId g_nextId = 1;
-std::thread::id g_owner;
+std::atomic<std::thread::id> g_owner{};
 bool g_quit = false;
 int g_quitCode = 0;
 u64 g_wakeGeneration = 0;
@@ -54,7 +54,7 @@ std::atomic<int> g_cursorY{0};
 std::atomic<int> g_cursorKind{0};
 
 bool IsOwner() {
-    return g_owner == std::this_thread::get_id();
+    return g_owner.load() == std::this_thread::get_id();
 }
 
 int Clamp(int v, int lo, int hi) {
@@ -373,8 +373,10 @@ void DestroyWindow(WindowId window) {
     bool isMain = MainWindow() == window;
     if (WndProc proc = ProcOf(window)) proc(window, kMsgDestroy, 0, 0);
     internal::RemoveWindow(window);
-    if (isMain)
+    if (isMain) {
+        internal::CloseDisplay();
         if (internal::BackendOps* ops = internal::Ops()) ops->DestroyWindow();
+    }
 }
 
 LResult DefWindowProc(WindowId window, u32 message, WParam, LParam) {

@@ -89,6 +89,18 @@ TEST_F(HeadlessWindow, InjectedBusyAndLostThenOk) {
     EXPECT_NE(px, nullptr);
 }
 
+TEST_F(HeadlessWindow, NoPresentAfterTheWindowIsGone) {
+    OpenDisplay();
+    u16* px = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(LockWorkSurface(&px, &pitch), SurfaceResult::Ok);
+    DestroyWindow(window);
+    EXPECT_FALSE(DisplayIsOpen());
+    EXPECT_EQ(Present(), SurfaceResult::Failed);
+    EXPECT_EQ(headless::PresentCount(), 0u);
+    px[0] = 1;  // the memory itself stays valid
+}
+
 TEST_F(HeadlessWindow, AnotherThreadMayPresent) {
     OpenDisplay();
     u16* px = nullptr;
