@@ -47,7 +47,9 @@ void SetCapsLock(bool on);
 // Reads an input script and queues its events as the virtual clock passes
 // their times; the back end loads VELMORA_INPUT_SCRIPT at start (a script
 // that cannot be read stops the start). When the program waits for a
-// message and nothing is queued, the clock jumps to the next event.
+// message and nothing is queued, the clock jumps to the next event; once the
+// script is over, waiting lasts until another thread posts (end a script
+// for a whole run with "close").
 // One event a line; MS is milliseconds after the script was loaded; blank
 // lines and lines starting with '#' are skipped; VK, X, Y are decimal, 0x hex
 // or one letter or digit ('A' is 65):

@@ -303,6 +303,15 @@ class SdlBackend : public BackendOps {
 
     void Reveal() {
         if (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) return;
+        if (!windowed_) {
+            // Cover the screen first: without a window manager the full
+            // screen state alone leaves the window at its old size.
+            SDL_Rect b;
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &b) == 0) {
+                SDL_SetWindowPosition(window_, b.x, b.y);
+                SDL_SetWindowSize(window_, b.w, b.h);
+            }
+        }
         SDL_ShowWindow(window_);
         if (!windowed_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
         SDL_RaiseWindow(window_);

@@ -121,6 +121,55 @@ TEST(Velmora, SdlWindowShowsThePictureAndClosingItEndsTheProgram) {
     EXPECT_EQ(WaitExit(pid, 20), 0);
 }
 
+TEST(Velmora, FullScreenByDefaultWithTheAspectKept) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
+    x11test::Client x;
+    ASSERT_TRUE(x.ok());
+    std::string folder = testsupport::CopyDatakit();
+    pid_t pid = StartVelmora(folder, {"VELMORA_BACKEND=sdl", "VELMORA_WINDOWED=0",
+                                      "VELMORA_REGISTRY=" + folder + "/velmora.reg"});
+    ASSERT_GT(pid, 0);
+    unsigned long w = 0;
+    for (int i = 0; i < 500 && !w; ++i) {
+        w = x.FindWindowOf(pid);
+        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!w) {
+        WaitExit(pid, 0);
+        FAIL() << "no window appeared";
+    }
+    int sw = 0, sh = 0, width = 0, height = 0;
+    x.ScreenSize(&sw, &sh);
+    bool covers = false;
+    for (int i = 0; i < 250 && !covers; ++i) {
+        covers = x.Size(w, &width, &height) && width == sw && height == sh;
+        if (!covers) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(covers) << width << "x" << height << " on " << sw << "x" << sh;
+    // The picture as large as fits, centred; red and green change slowly
+    // across it, so they survive the scaling.
+    int vw = sw * 3 <= sh * 4 ? sw : sh * 4 / 3, vh = vw * 3 / 4;
+    int vx = (sw - vw) / 2, vy = (sh - vh) / 2;
+    const int points[][2] = {{600, 20}, {20, 460}, {320, 240}, {100, 400}};
+    std::vector<u8> rgb;
+    bool shown = false;
+    for (int i = 0; i < 250 && !shown && covers; ++i) {
+        shown = x.Grab(w, sw, sh, &rgb);
+        for (auto& p : points) {
+            if (!shown) break;
+            int px = vx + (p[0] * vw + vw / 2) / 640, py = vy + (p[1] * vh + vh / 2) / 480;
+            const u8* c = &rgb[(static_cast<size_t>(py) * sw + px) * 3];
+            Rgb want = Expected(p[0], p[1]);
+            shown = std::abs(c[0] - want.r) <= 16 && std::abs(c[1] - want.g) <= 16;
+        }
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(shown) << "the screen does not show the scaled test picture";
+    ASSERT_TRUE(x.Close(w));
+    EXPECT_EQ(WaitExit(pid, 20), 0);
+}
+
 TEST(Velmora, HeadlessRunFollowsItsScript) {
     std::string folder = testsupport::CopyDatakit();
     std::string shot = folder + "/frame.png";

@@ -65,6 +65,11 @@ bool Client::Size(unsigned long window, int* width, int* height) {
     return true;
 }
 
+void Client::ScreenSize(int* width, int* height) {
+    *width = display_ ? DisplayWidth(D(display_), DefaultScreen(D(display_))) : 0;
+    *height = display_ ? DisplayHeight(D(display_), DefaultScreen(D(display_))) : 0;
+}
+
 bool Client::Grab(unsigned long window, int width, int height, std::vector<u8>* rgb) {
     if (!display_) return false;
     XImage* img = XGetImage(D(display_), window, 0, 0, width, height, AllPlanes, ZPixmap);

@@ -18,6 +18,7 @@ class Client {
     // The mapped top-level window of the process, or 0.
     unsigned long FindWindowOf(pid_t pid);
     bool Size(unsigned long window, int* width, int* height);
+    void ScreenSize(int* width, int* height);
     // The window's picture as 8-bit RGB, width * height * 3.
     bool Grab(unsigned long window, int width, int height, std::vector<u8>* rgb);
     // Sends WM_DELETE_WINDOW, as a window manager does when the user closes it.
