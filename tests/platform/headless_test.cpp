@@ -150,3 +150,16 @@ TEST(HeadlessStart, InitChoosesTheBackendByName) {
     EXPECT_FALSE(Init());
     setenv("VELMORA_BACKEND", "headless", 1);
 }
+
+TEST_F(HeadlessWindow, ScriptPressesTheOpenDialogsButton) {
+    std::string dir = testsupport::TempDir();
+    testsupport::WriteBytes(dir + "/s.txt", std::string_view("at 3000 dialog 1004\n"));
+    ASSERT_TRUE(headless::LoadInputScript(dir + "/s.txt"));
+    u32 start = TimeGetTime();
+    auto proc = [](WindowId d, u32 m, WParam wp, LParam) -> LResult {
+        if (m == kMsgCommand) DialogEnd(d, static_cast<LResult>(wp));
+        return 0;
+    };
+    EXPECT_EQ(DialogRun(155, window, proc), 1004);
+    EXPECT_GE(TimeGetTime() - start, 3000u);
+}
