@@ -1,0 +1,44 @@
+#include "app/pending.h"
+
+CHangulInput g_hangulInput;
+int JohabToWansung(const char* src, char* dst) {
+    int n = 0;
+    while ((dst[n] = src[n])) ++n;
+    return n;
+}
+int LoadCodeTable() {
+    return 1;
+}
+int LoadNotice() {
+    return 0;
+}
+void LoadGuildNames() {}
+void BuildInverseTable() {}
+u8 g_noticePresent = 0;
+void LoadFonts() {}
+CharInfo g_characters[kCharacterCapacity];
+i32 g_myCharIndex = 0;
+i32 g_highestCharIndex = 0;
+u8 g_myFaction = 0;
+void ClearPlayerBlock() {}
+void BuildLevelTable() {}
+void LoadSpellDefs() {}
+void LoadItemDefs() {}
+void LoadMonsterDefs() {}
+CSoundManager* g_sound = nullptr;
+CMusicPlayer* g_music = nullptr;
+i32 g_soundBaseAmbient = 14;
+int SoundInit() {
+    return 0;
+}
+void SoundShutdown() {}
+void PlayMusic(const char*) {}
+void StopMusic() {}
+void BuildLightMasks() {}
+void PendingBlendRectBlack(int, int, int, int) {}
+void PendingBevel(int, int, int, int, int) {}
+void PendingText(int, int, const char*, u16) {}
+void SeedRandom(u32) {}
+int RandomBelow(int) {
+    return 0;
+}

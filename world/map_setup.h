@@ -1,0 +1,21 @@
+// The map object's set-up steps that start-up runs, and the camera.
+#pragma once
+#include "platform/types.h"
+
+extern i32 g_cameraX;
+extern i32 g_cameraY;
+
+// The view panel over the whole screen (0, 0, 640, 480), style 1.
+void SetupMapViewport();
+// tile\tile.ltf into the map's ground tiles.
+void LoadGroundTiles();
+// The map's pointer tables to the actor, item, effect and light tables, then the region map.
+void FillMapPointerTables();
+// The camera on the own character; `panelLayout` shifts it by 160 pixels.
+void UpdateCamera(u8 panelLayout);
+// The clock's 100-ms stamp as the map's animation time, when it is later.
+void AdvanceMapAnimationTime(i32 stamp100);
+// Hands the display's detected format to the map.
+void SetMapPixelDepth(u8 depth);
+// The camera on the own character when the world is entered.
+void PlaceCameraOnOwnCharacter();
