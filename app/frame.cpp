@@ -3,6 +3,8 @@
 #include "app/clock.h"
 #include "app/game_state.h"
 #include "app/pending.h"
+#include "app/player.h"
+#include "app/tables.h"
 #include "net/dispatch.h"
 #include "net/game_socket.h"
 #include "net/receive.h"
@@ -33,7 +35,7 @@ void ResetFrameStamps() {
 namespace {
 
 const CharInfo* OwnCharacter() {
-    if (g_myCharIndex <= 0 || g_myCharIndex >= kCharacterCapacity) return nullptr;
+    if (g_myCharIndex == 0 || g_myCharIndex >= g_characterCapacity) return nullptr;
     return &g_characters[g_myCharIndex];
 }
 

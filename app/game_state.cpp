@@ -6,7 +6,7 @@
 
 std::atomic<u8> g_playPhase{1};
 std::atomic<u8> g_inWorld{0};
-i32 g_combatLockUntil = 0;
+i32 g_highestCharIndex = 0;
 SystemMessage g_systemMessage = {};
 
 void ShowSystemMessage(const char* text) {

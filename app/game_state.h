@@ -10,8 +10,8 @@
 extern std::atomic<u8> g_playPhase;
 // 1 while the player is in the world; the receive thread reads it.
 extern std::atomic<u8> g_inWorld;
-// Closing and quitting are refused while this clock time is not past.
-extern i32 g_combatLockUntil;
+// The highest character index the server has named so far.
+extern i32 g_highestCharIndex;
 
 struct SystemMessage {
     char text[256];  // Wansung

@@ -14,17 +14,7 @@ int LoadNotice() {
 }
 void LoadGuildNames() {}
 void BuildInverseTable() {}
-u8 g_noticePresent = 0;
 void LoadFonts() {}
-CharInfo g_characters[kCharacterCapacity];
-i32 g_myCharIndex = 0;
-i32 g_highestCharIndex = 0;
-u8 g_myFaction = 0;
-void ClearPlayerBlock() {}
-void BuildLevelTable() {}
-void LoadSpellDefs() {}
-void LoadItemDefs() {}
-void LoadMonsterDefs() {}
 CSoundManager* g_sound = nullptr;
 CMusicPlayer* g_music = nullptr;
 i32 g_soundBaseAmbient = 14;

@@ -25,28 +25,7 @@ int LoadCodeTable();
 int LoadNotice();
 void LoadGuildNames();
 void BuildInverseTable();
-extern u8 g_noticePresent;
 void LoadFonts();
-
-// Record tables and the player block.
-struct CharInfo {
-    char name[20];
-    u8 present;
-    u8 classId;
-    u8 state;
-    u8 weaponType;
-    i32 guild;
-};
-constexpr int kCharacterCapacity = 2000;
-extern CharInfo g_characters[kCharacterCapacity];
-extern i32 g_myCharIndex;
-extern i32 g_highestCharIndex;
-extern u8 g_myFaction;
-void ClearPlayerBlock();
-void BuildLevelTable();
-void LoadSpellDefs();
-void LoadItemDefs();
-void LoadMonsterDefs();
 
 // Sound.
 class CSoundManager {

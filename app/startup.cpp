@@ -1,15 +1,17 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
-#include "app/chat_lines.h"
 #include "app/clock.h"
+#include "app/defs.h"
 #include "app/frame.h"
 #include "app/game_state.h"
 #include "app/map_files.h"
 #include "app/pending.h"
+#include "app/player.h"
 #include "app/settings.h"
 #include "app/wndproc.h"
 #include "display/bmp.h"
@@ -69,6 +71,7 @@ int InitGame() {
     LockSurfaces();
     plat::SetCursor(g_cursors[0]);
     ClearPlayerBlock();
+    for (int i = 0; i < 4; ++i) g_spellQuickSlots[i] = 255;
     LoadCodeTable();
     if (LoadNotice()) g_noticePresent = 1;
     LoadGuildNames();
@@ -95,9 +98,7 @@ int InitGame() {
     }
 
     g_loadProgress = 1.0f;
-    LoadSpellDefs();
-    LoadItemDefs();
-    LoadMonsterDefs();
+    LoadGameTables();
     g_loadProgress = 3.0f;
     g_cellColorImage.Recreate(640, 480);
     g_savedFrame.Recreate(640, 480);
@@ -107,7 +108,9 @@ int InitGame() {
     g_loadProgress = 90.0f;
     LoadWorldMap();
     g_loadProgress = 100.0f;
-    ClearChatLines();
+    std::memset(g_chatLines, 0, sizeof g_chatLines);
+    g_chatIndex = 0;
+    g_chatTop = 0;
     FillMapPointerTables();
 
     g_fadeAlpha = 0;

@@ -7,7 +7,9 @@
 #include "app/clock.h"
 #include "app/game_state.h"
 #include "app/pending.h"
+#include "app/player.h"
 #include "app/startup.h"
+#include "app/tables.h"
 #include "net/commands.h"
 #include "net/game_socket.h"
 #include "net/slash.h"
@@ -18,9 +20,6 @@
 #include "ui/panels.h"
 #include "ui/statusbar.h"
 
-char g_inputHistory[kHistoryLines][100];
-i32 g_historyCursor = 0;
-char g_whisperTarget[16];
 i32 g_lastChatTime = 0;
 u8 g_leftButtonUp = 1;
 
@@ -38,7 +37,7 @@ int CutWithoutSplitting(const char* text, int n, int limit) {
 
 void ClearHistory() {
     std::memset(g_inputHistory, 0, sizeof g_inputHistory);
-    g_historyCursor = 0;
+    g_inputHistoryCursor = 0;
 }
 
 }  // namespace app
@@ -58,9 +57,9 @@ int TypedLength() {
 }
 
 void StoreHistory(const char* text, int n) {
-    std::memcpy(g_inputHistory[g_historyCursor], text, n);
-    g_inputHistory[g_historyCursor][n] = '\0';
-    g_historyCursor = (g_historyCursor + 1) % kHistoryLines;
+    std::memcpy(g_inputHistory[g_inputHistoryCursor], text, n);
+    g_inputHistory[g_inputHistoryCursor][n] = '\0';
+    g_inputHistoryCursor = (g_inputHistoryCursor + 1) % kInputHistoryLines;
 }
 
 // Builds the chat record (kind 1, length, payload) in the send buffer and
@@ -109,7 +108,7 @@ void OnEnter() {
             } else if (g_chatMode == 1) {
                 if (BuildWhisperLine()) SendChat(0, g_hangulInput.text, g_hangulInput.length, 3);
             } else if (g_chatMode == 2) {
-                const bool inGuild = g_myCharIndex > 0 && g_myCharIndex < kCharacterCapacity &&
+                const bool inGuild = g_myCharIndex > 0 && g_myCharIndex < g_characterCapacity &&
                                      g_characters[g_myCharIndex].guild != 0;
                 if (inGuild) {
                     const int cut = app::CutWithoutSplitting(line, n, kChatLimit - 1);
@@ -180,9 +179,10 @@ plat::LResult OnKeyDown(plat::WindowId w, plat::WParam wp, plat::LParam lp) {
             g_inputMaxLength = 60;
         }
     } else if ((vk == plat::kVkUp || vk == plat::kVkDown) && g_inWorld.load() == 1) {
-        g_historyCursor = vk == plat::kVkUp ? (g_historyCursor + kHistoryLines - 1) % kHistoryLines
-                                            : (g_historyCursor + 1) % kHistoryLines;
-        const char* h = g_inputHistory[g_historyCursor];
+        g_inputHistoryCursor =
+            vk == plat::kVkUp ? (g_inputHistoryCursor + kInputHistoryLines - 1) % kInputHistoryLines
+                              : (g_inputHistoryCursor + 1) % kInputHistoryLines;
+        const char* h = g_inputHistory[g_inputHistoryCursor];
         SetTypedLine(h, static_cast<int>(strnlen(h, 99)));
     }
     const bool roomLeft = TypedLength() < g_inputMaxLength - 1 || vk == plat::kVkBack;
@@ -241,7 +241,7 @@ int BuildWhisperLine() {
     char name[64] = {};
     JohabToWansung(g_whisperTarget, name);
     const int last =
-        g_highestCharIndex < kCharacterCapacity ? g_highestCharIndex : kCharacterCapacity - 1;
+        g_highestCharIndex < g_characterCapacity ? g_highestCharIndex : g_characterCapacity - 1;
     for (int k = 1; k <= last; ++k) {
         const CharInfo& c = g_characters[k];
         if (c.present == 1 && strncmp(c.name, name, sizeof c.name) == 0 &&

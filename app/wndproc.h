@@ -3,10 +3,8 @@
 #include "platform/types.h"
 #include "platform/window.h"
 
-constexpr int kHistoryLines = 100;
-extern char g_inputHistory[kHistoryLines][100];
-extern i32 g_historyCursor;
-extern char g_whisperTarget[16];
+// The history of sent lines, the whisper addressee and the combat lock
+// live in the player block.
 extern i32 g_lastChatTime;
 extern u8 g_leftButtonUp;
 

@@ -7,7 +7,9 @@
 #include "app/clock.h"
 #include "app/game_state.h"
 #include "app/pending.h"
+#include "app/player.h"
 #include "app/startup.h"
+#include "app/tables.h"
 #include "app/wndproc.h"
 #include "net/game_socket.h"
 #include "platform/window.h"
@@ -33,7 +35,7 @@ class ChatLineTest : public ::testing::Test {
         g_inputMaxLength = 60;
         g_chatMode = 0;
         g_systemMessage = {};
-        std::memset(g_characters, 0, sizeof g_characters);
+        ResetRecordTables();
         g_myCharIndex = 0;
         g_highestCharIndex = 0;
     }
@@ -137,13 +139,13 @@ TEST_F(ChatLineTest, HistoryUpDownAndWrap) {
     Key(plat::kVkUp);
     EXPECT_STREQ(g_hangulInput.text, "one");
     Key(plat::kVkUp);  // 0 wraps to 99, empty
-    EXPECT_EQ(g_historyCursor, 99);
+    EXPECT_EQ(g_inputHistoryCursor, 99);
     EXPECT_EQ(g_hangulInput.length, 0);
     Key(plat::kVkDown);
     EXPECT_STREQ(g_hangulInput.text, "one");
     // After 100 lines the cursor has gone round once.
     for (int i = 0; i < 100; ++i) Enter("l" + std::to_string(i));
-    EXPECT_EQ(g_historyCursor, 0);
+    EXPECT_EQ(g_inputHistoryCursor, 0);
 }
 
 TEST_F(ChatLineTest, NumberBoxes) {
