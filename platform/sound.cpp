@@ -390,6 +390,11 @@ bool MusicSetVolume(int v) {
     return true;
 }
 
+int MusicGetVolume() {
+    std::lock_guard<std::mutex> lock(g_control);
+    return g_musicVolume;
+}
+
 bool MusicPollFinished() {
     return g_musicFinished.exchange(false);
 }

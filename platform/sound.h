@@ -57,6 +57,7 @@ void MusicStop();                  // an explicit stop never counts as finished
 void MusicClose();
 bool MusicIsOpen();
 bool MusicSetVolume(int hundredthsDb);
+int MusicGetVolume();
 // True once after the piece has played to its end.
 bool MusicPollFinished();
 

@@ -1,0 +1,161 @@
+#include "sound/music.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/text.h"
+
+#include "tests/sound/sound_fixture.h"
+
+namespace {
+
+// A 16-bit mono 22,050 Hz wave file holding a tone of `ms` milliseconds.
+std::string ToneWave(int ms, double amplitude) {
+    std::string data;
+    int frames = 22050 * ms / 1000;
+    for (int i = 0; i < frames; ++i) {
+        auto v = static_cast<i16>(std::lround(amplitude * std::sin(i * 0.12)));
+        data.push_back(static_cast<char>(v & 0xFF));
+        data.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+    auto le = [](std::string& s, u32 v, int n) {
+        for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    std::string w = "RIFF";
+    le(w, static_cast<u32>(36 + data.size()), 4);
+    w += "WAVEfmt ";
+    for (u32 v : {16u, 1u | (1u << 16), 22050u, 44100u, 2u | (16u << 16)}) le(w, v, 4);
+    w += "data";
+    le(w, static_cast<u32>(data.size()), 4);
+    return w + data;
+}
+
+using MusicPlayer = SoundFixture;
+
+TEST_F(MusicPlayer, AMissingFileReturnsTwoAndChangesNothing) {
+    ASSERT_TRUE(plat::AudioOpen());
+    CMusicPlayer music;
+    ASSERT_EQ(music.Init(), 1);
+    EXPECT_EQ(music.Play("opening.mp3"), 1);
+    std::size_t mark = plat::SoundLog().size();
+    EXPECT_EQ(music.Play("nothing.mp3"), 2);
+    EXPECT_EQ(music.Play("청비-없음.mp3"), 2);
+    EXPECT_EQ(music.CurrentPiece(), "opening.mp3");
+    EXPECT_TRUE(plat::MusicIsOpen());
+    EXPECT_TRUE(LogSince(mark).empty());
+}
+
+TEST_F(MusicPlayer, ThreePlaysLeaveOnePieceOpen) {
+    ASSERT_TRUE(plat::AudioOpen());
+    CMusicPlayer music;
+    ASSERT_EQ(music.Init(), 1);
+    EXPECT_EQ(music.Play("opening.mp3"), 1);
+    EXPECT_EQ(music.Play("char.mp3"), 1);
+    EXPECT_EQ(music.Play("시바-배경음악.mp3"), 1);
+    EXPECT_EQ(music.CurrentPiece(), "시바-배경음악.mp3");
+    std::vector<std::string> want = {"music play opening.mp3", "music play char.mp3",
+                                     "music play 시바-배경음악.mp3"};
+    // The log holds the UTF-8 name of the file on disk.
+    want[2] = "music play " + plat::Cp949ToUtf8("시바-배경음악.mp3");
+    EXPECT_EQ(plat::SoundLog(), want);
+    music.Stop();
+    EXPECT_TRUE(plat::MusicIsOpen());
+}
+
+TEST_F(MusicPlayer, VolumeIsHundredthsOfADecibel) {
+    CMusicPlayer music;
+    ASSERT_EQ(music.Init(), 1);
+    EXPECT_EQ(music.SetVolume(-10000), 1);
+    EXPECT_EQ(plat::MusicGetVolume(), -10000);
+    EXPECT_EQ(music.SetVolume(0), 1);
+    EXPECT_EQ(plat::MusicGetVolume(), 0);
+    EXPECT_EQ(music.SetVolume(100), 0);
+    EXPECT_EQ(plat::MusicGetVolume(), 0);
+}
+
+TEST_F(MusicPlayer, APlayerNotSetUpDoesNothing) {
+    CMusicPlayer music;
+    EXPECT_EQ(music.Play("nothing.mp3"), 1);
+    EXPECT_EQ(music.Play("opening.mp3"), 1);
+    music.Poll();
+    EXPECT_EQ(music.CurrentPiece(), "");
+    EXPECT_FALSE(plat::MusicIsOpen());
+}
+
+// Recorded through SDL's disk driver: a short piece that ends is started
+// again by the next poll, for as long as polls come; after a stop it stays
+// silent although the polls go on.
+TEST_F(MusicPlayer, AFinishedPieceRestartsOnPollAndAStoppedOneDoesNot) {
+    std::string rec = UseDiskDevice();
+    ASSERT_TRUE(testsupport::WriteBytes(Audio("short.wav"), ToneWave(150, 8000)));
+    ASSERT_TRUE(plat::AudioOpen());
+    {
+        CMusicPlayer music;
+        ASSERT_EQ(music.Init(), 1);
+        ASSERT_EQ(music.Play("short.wav"), 1);
+        for (int i = 0; i < 80; ++i) {  // 800 ms of polls: five plays or so
+            plat::Sleep(10);
+            music.Poll();
+        }
+        music.Stop();
+        for (int i = 0; i < 50; ++i) {
+            plat::Sleep(10);
+            music.Poll();
+        }
+    }
+    plat::AudioClose();
+    std::vector<Burst> b = Bursts(testsupport::ReadBytes(rec));
+    ASSERT_EQ(b.size(), 1u);
+    double seconds = static_cast<double>(b[0].end - b[0].begin) / 44100;
+    EXPECT_GT(seconds, 0.6);   // several plays back to back
+    EXPECT_LT(seconds, 0.85);  // and none after the stop
+}
+
+// The kit's MP3 decodes; at -10000 the music is silent.
+TEST_F(MusicPlayer, TheSampleMp3PlaysAndMinusTenThousandSilencesIt) {
+    std::string rec = UseDiskDevice();
+    ASSERT_TRUE(plat::AudioOpen());
+    {
+        CMusicPlayer music;
+        ASSERT_EQ(music.Init(), 1);
+        ASSERT_EQ(music.SetVolume(-10000), 1);
+        ASSERT_EQ(music.Play("opening.mp3"), 1);
+        plat::Sleep(300);
+        music.Stop();
+        plat::Sleep(200);
+        ASSERT_EQ(music.SetVolume(0), 1);
+        ASSERT_EQ(music.Play("opening.mp3"), 1);
+        plat::Sleep(400);
+        music.Stop();
+    }
+    plat::AudioClose();
+    std::vector<Burst> b = Bursts(testsupport::ReadBytes(rec));
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_GT(b[0].peak, 3000);
+    // The only sound begins after the silent first play (300 ms) and the pause.
+    EXPECT_GT(b[0].begin, static_cast<std::size_t>(44100 * 0.45));
+}
+
+TEST_F(MusicPlayer, MidiFilesLoadIntoTheFirstFreeSlots) {
+    CMidiPlayer midi;
+    ASSERT_EQ(midi.Init(false), 1);
+    EXPECT_EQ(midi.Load("MIDIFILE0.MID"), 0);
+    EXPECT_EQ(midi.Load("midifile1.mid"), 1);  // names match without regard to case
+    EXPECT_EQ(midi.Load("none.MID"), -1);
+    EXPECT_EQ(midi.Load("opening.mp3"), -1);  // not MIDI
+    EXPECT_EQ(midi.Load("MIDIFILE2.MID"), 2);
+    EXPECT_EQ(midi.segments[3].state, 0u);
+    for (int i = 3; i < kMidiSlotCount; ++i) midi.segments[i].state = 1;
+    EXPECT_EQ(midi.Load("MIDIFILE3.MID"), -1);  // no free slot
+    for (int i = 3; i < kMidiSlotCount; ++i) midi.segments[i].state = 0;
+    int held = plat::MidiCount();
+    midi.UnloadAll();
+    EXPECT_EQ(plat::MidiCount(), held - 3);
+    EXPECT_EQ(midi.segments[0].state, 0u);
+    midi.Shutdown();
+    EXPECT_EQ(midi.Load("MIDIFILE0.MID"), -1);  // shut down
+}
+
+}  // namespace
