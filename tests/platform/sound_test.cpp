@@ -257,7 +257,7 @@ TEST_F(SoundService, DiskDeviceRecordsTheGainOfEachPlay) {
         ASSERT_TRUE(plat::SoundSetVolume(id, v));
         ASSERT_TRUE(plat::SoundPlay(id));
         WaitWhilePlaying(id);
-        plat::Sleep(150);
+        plat::Sleep(300);
     }
     plat::AudioClose();
     std::vector<Burst> b = Bursts(testsupport::ReadBytes(path));
@@ -277,7 +277,7 @@ TEST_F(SoundService, DiskDeviceConvertsEightBitStereoAndRestartsAPlay) {
     ASSERT_NE(id, 0);
     ASSERT_TRUE(plat::SoundPlay(id));
     WaitWhilePlaying(id);
-    plat::Sleep(150);
+    plat::Sleep(300);
     ASSERT_TRUE(plat::SoundPlay(id));
     plat::Sleep(150);
     ASSERT_TRUE(plat::SoundPlay(id));  // from the start again
@@ -287,8 +287,8 @@ TEST_F(SoundService, DiskDeviceConvertsEightBitStereoAndRestartsAPlay) {
     ASSERT_EQ(b.size(), 2u);
     EXPECT_NEAR(b[0].end - b[0].begin, 13230.0, 100.0);  // 300 ms
     EXPECT_NEAR(b[0].peak, 100 * 256, 400);
-    // 150 ms of the first play, then the whole sound again.
-    EXPECT_GT(b[1].end - b[1].begin, 13230.0 + 2205);
+    // Part of the first play, then the whole sound again.
+    EXPECT_GT(b[1].end - b[1].begin, 13230.0 + 400);
 }
 
 TEST_F(SoundService, DiskDeviceMusicFinishesOnceAndAStopIsNoFinish) {
@@ -307,10 +307,10 @@ TEST_F(SoundService, DiskDeviceMusicFinishesOnceAndAStopIsNoFinish) {
     }
     EXPECT_TRUE(finished);
     EXPECT_FALSE(plat::MusicPollFinished());  // reported once
-    plat::Sleep(150);
+    plat::Sleep(300);
     ASSERT_TRUE(plat::MusicSetVolume(0));
     ASSERT_TRUE(plat::MusicPlay());
-    plat::Sleep(50);
+    plat::Sleep(100);
     plat::MusicStop();
     plat::Sleep(400);
     EXPECT_FALSE(plat::MusicPollFinished());

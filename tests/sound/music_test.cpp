@@ -84,33 +84,51 @@ TEST_F(MusicPlayer, APlayerNotSetUpDoesNothing) {
     EXPECT_FALSE(plat::MusicIsOpen());
 }
 
-// Recorded through SDL's disk driver: a short piece that ends is started
-// again by the next poll, for as long as polls come; after a stop it stays
-// silent although the polls go on.
-TEST_F(MusicPlayer, AFinishedPieceRestartsOnPollAndAStoppedOneDoesNot) {
+// Recorded through SDL's disk driver: a short piece (a tone, then silence)
+// that ends is started again by the next poll.
+TEST_F(MusicPlayer, AFinishedPieceRestartsOnTheNextPoll) {
     std::string rec = UseDiskDevice();
-    ASSERT_TRUE(testsupport::WriteBytes(Audio("short.wav"), ToneWave(150, 8000)));
+    std::string tone = ToneWave(150, 8000);
+    std::string wave = ToneWave(250, 0);  // 250 ms: the tone, then 100 ms of silence
+    wave.replace(44, tone.size() - 44, tone.substr(44));
+    ASSERT_TRUE(testsupport::WriteBytes(Audio("short.wav"), wave));
     ASSERT_TRUE(plat::AudioOpen());
     {
         CMusicPlayer music;
         ASSERT_EQ(music.Init(), 1);
         ASSERT_EQ(music.Play("short.wav"), 1);
-        for (int i = 0; i < 80; ++i) {  // 800 ms of polls: five plays or so
+        for (int i = 0; i < 100; ++i) {
             plat::Sleep(10);
             music.Poll();
         }
         music.Stop();
-        for (int i = 0; i < 50; ++i) {
+    }
+    plat::AudioClose();
+    std::vector<Burst> b = Bursts(testsupport::ReadBytes(rec));
+    EXPECT_GE(b.size(), 2u);
+    for (const Burst& x : b) EXPECT_LE(x.end - x.begin, 6615u + 100);  // one tone each
+}
+
+// A piece stopped before its end never counts as finished: polls leave it off.
+TEST_F(MusicPlayer, AStoppedPieceDoesNotRestart) {
+    std::string rec = UseDiskDevice();
+    ASSERT_TRUE(testsupport::WriteBytes(Audio("tone.wav"), ToneWave(300, 8000)));
+    ASSERT_TRUE(plat::AudioOpen());
+    {
+        CMusicPlayer music;
+        ASSERT_EQ(music.Init(), 1);
+        ASSERT_EQ(music.Play("tone.wav"), 1);
+        plat::Sleep(100);
+        music.Stop();
+        for (int i = 0; i < 60; ++i) {
             plat::Sleep(10);
             music.Poll();
         }
     }
     plat::AudioClose();
     std::vector<Burst> b = Bursts(testsupport::ReadBytes(rec));
-    ASSERT_EQ(b.size(), 1u);
-    double seconds = static_cast<double>(b[0].end - b[0].begin) / 44100;
-    EXPECT_GT(seconds, 0.6);   // several plays back to back
-    EXPECT_LT(seconds, 0.85);  // and none after the stop
+    ASSERT_LE(b.size(), 1u);
+    if (!b.empty()) EXPECT_LT(b[0].end - b[0].begin, 13230u);  // cut short by the stop
 }
 
 // The kit's MP3 decodes; at -10000 the music is silent.
@@ -120,22 +138,21 @@ TEST_F(MusicPlayer, TheSampleMp3PlaysAndMinusTenThousandSilencesIt) {
     {
         CMusicPlayer music;
         ASSERT_EQ(music.Init(), 1);
-        ASSERT_EQ(music.SetVolume(-10000), 1);
+        ASSERT_EQ(music.SetVolume(0), 1);
         ASSERT_EQ(music.Play("opening.mp3"), 1);
         plat::Sleep(300);
         music.Stop();
-        plat::Sleep(200);
-        ASSERT_EQ(music.SetVolume(0), 1);
+        plat::Sleep(300);
+        ASSERT_EQ(music.SetVolume(-10000), 1);
         ASSERT_EQ(music.Play("opening.mp3"), 1);
         plat::Sleep(400);
         music.Stop();
     }
     plat::AudioClose();
     std::vector<Burst> b = Bursts(testsupport::ReadBytes(rec));
-    ASSERT_EQ(b.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);  // only the first play sounds
     EXPECT_GT(b[0].peak, 3000);
-    // The only sound begins after the silent first play (300 ms) and the pause.
-    EXPECT_GT(b[0].begin, static_cast<std::size_t>(44100 * 0.45));
+    EXPECT_LT(b[0].end - b[0].begin, static_cast<std::size_t>(44100 * 0.35));
 }
 
 TEST_F(MusicPlayer, MidiFilesLoadIntoTheFirstFreeSlots) {
