@@ -109,6 +109,28 @@ TEST_F(MusicPlayer, AFinishedPieceRestartsOnTheNextPoll) {
     for (const Burst& x : b) EXPECT_LE(x.end - x.begin, 6615u + 100);  // one tone each
 }
 
+// Three pieces played one after another: only the last one sounds.
+TEST_F(MusicPlayer, ThreePlaysSoundAsOnePiece) {
+    std::string rec = UseDiskDevice();
+    ASSERT_TRUE(testsupport::WriteBytes(Audio("a.wav"), ToneWave(1000, 3000)));
+    ASSERT_TRUE(testsupport::WriteBytes(Audio("b.wav"), ToneWave(1000, 5000)));
+    ASSERT_TRUE(testsupport::WriteBytes(Audio("c.wav"), ToneWave(1000, 7000)));
+    ASSERT_TRUE(plat::AudioOpen());
+    {
+        CMusicPlayer music;
+        ASSERT_EQ(music.Init(), 1);
+        ASSERT_EQ(music.Play("a.wav"), 1);
+        ASSERT_EQ(music.Play("b.wav"), 1);
+        ASSERT_EQ(music.Play("c.wav"), 1);
+        plat::Sleep(300);
+        music.Stop();
+    }
+    plat::AudioClose();
+    std::vector<Burst> b = Bursts(testsupport::ReadBytes(rec));
+    ASSERT_GE(b.size(), 1u);
+    for (const Burst& x : b) EXPECT_NEAR(x.peak, 7000, 300);  // not a sum of pieces
+}
+
 // A piece stopped before its end never counts as finished: polls leave it off.
 TEST_F(MusicPlayer, AStoppedPieceDoesNotRestart) {
     std::string rec = UseDiskDevice();
