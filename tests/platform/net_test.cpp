@@ -333,6 +333,7 @@ TEST_F(NetPair, SelectingAnInvalidSocketBindsNothing) {
 
 TEST_F(NetPair, ReadIsSignalledWhileDataRemain) {
     ASSERT_EQ(ev.Select(client, kNetRead | kNetClose), 0);
+    EXPECT_EQ(ev.Wait(0), WaitResult::Timeout);
     ExpectQuietWait(ev, 100);
     ServerSends("0123456789");
     ASSERT_EQ(ev.Wait(2000), WaitResult::Signalled);
@@ -467,19 +468,24 @@ TEST_F(NetPair, ANewSocketOnTheSameEventReportsItsOwnClose) {
 
 TEST_F(NetPair, StopWakesABlockedWaitAtOnceAndHoldsUntilCleared) {
     ASSERT_EQ(ev.Select(client, kNetRead | kNetClose), 0);
-    std::atomic<i64> returnedAt{0};
-    WaitResult result = WaitResult::Signalled;
-    std::thread waiter([&] {
-        result = ev.Wait(-1);
-        returnedAt = NowMs();
-    });
+    // Two waiters: the stop wakes every one of them.
+    std::atomic<i64> returnedAt[2] = {0, 0};
+    WaitResult result[2] = {WaitResult::Signalled, WaitResult::Signalled};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 2; ++i)
+        waiters.emplace_back([&, i] {
+            result[i] = ev.Wait(i == 0 ? -1 : 60000);
+            returnedAt[i] = NowMs();
+        });
     SleepMs(100);
-    EXPECT_EQ(returnedAt.load(), 0) << "the wait ended before Stop";
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(returnedAt[i].load(), 0) << "a wait ended before Stop";
     i64 stoppedAt = NowMs();
     ev.Stop();
-    waiter.join();
-    EXPECT_EQ(result, WaitResult::Stopped);
-    EXPECT_LT(returnedAt - stoppedAt, 500);
+    for (std::thread& t : waiters) t.join();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(result[i], WaitResult::Stopped) << i;
+        EXPECT_LT(returnedAt[i] - stoppedAt, 500) << i;
+    }
 
     ServerSends("x");
     ASSERT_TRUE(Readable(client));
