@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/editcfg.h"
 #include "app/settings.h"
 #include "platform/files.h"
-#include "sound/levels.h"
 
 i32 g_soundBaseCharHit = 6;
 i32 g_soundBaseCharDeath = 10;
@@ -64,9 +64,9 @@ bool ReadEditCfg() {
     int c = std::fgetc(f);
     if (c != EOF) g_colorDepth = static_cast<u8>(c);
     if (c != EOF) c = std::fgetc(f);
-    if (c != EOF) g_sfxVolume = ClampLevel(c);
+    if (c != EOF) g_sfxVolume = app::ClampLevel(static_cast<u8>(c));
     if (c != EOF) c = std::fgetc(f);
-    if (c != EOF) g_musicVolume = ClampLevel(c);
+    if (c != EOF) g_musicVolume = app::ClampLevel(static_cast<u8>(c));
     std::fclose(f);
     return true;
 }
@@ -101,10 +101,7 @@ int SoundInit() {
     g_music = new CMusicPlayer;
     g_music->Init();
     g_music->Play("opening.mp3");
-    if (ReadEditCfg()) {
-        g_sound->masterVolume = LevelToVolume(g_sfxVolume);
-        g_music->SetVolume(LevelToVolume(g_musicVolume));
-    }
+    if (ReadEditCfg()) ApplySoundLevels(g_sfxVolume, g_musicVolume);
     return 0;
 }
 
@@ -127,6 +124,11 @@ void SoundShutdown() {
         delete g_midi;
         g_midi = nullptr;
     }
+}
+
+void ApplySoundLevels(u8 sfxLevel, u8 musicLevel) {
+    if (g_sound) g_sound->masterVolume = app::LevelToVolume(sfxLevel);
+    if (g_music) g_music->SetVolume(app::LevelToVolume(musicLevel));
 }
 
 void PlayMusic(const char* name) {

@@ -31,5 +31,9 @@ int SpellSoundId(int spell);
 // opening music and applies the levels of edit.cfg. Returns 0.
 int SoundInit();
 void SoundShutdown();
+// The effect level as the sound manager's master volume and the music level
+// as the music volume (each L * 100 - 10000; levels above 100 count as 100).
+// The display set-up's level sink.
+void ApplySoundLevels(u8 sfxLevel, u8 musicLevel);
 // Changes the background music. A missing file leaves the playing piece on.
 void PlayMusic(const char* name);

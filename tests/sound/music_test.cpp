@@ -150,7 +150,9 @@ TEST_F(MusicPlayer, AStoppedPieceDoesNotRestart) {
     plat::AudioClose();
     std::vector<Burst> b = Bursts(testsupport::ReadBytes(rec));
     ASSERT_LE(b.size(), 1u);
-    if (!b.empty()) EXPECT_LT(b[0].end - b[0].begin, 13230u);  // cut short by the stop
+    if (!b.empty()) {
+        EXPECT_LT(b[0].end - b[0].begin, 13230u);  // cut short by the stop
+    }
 }
 
 // The kit's MP3 decodes; at -10000 the music is silent.

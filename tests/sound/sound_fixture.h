@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/editcfg.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
-#include "sound/levels.h"
 #include "sound/sound_table.h"
 #include "tests/support/support.h"
 

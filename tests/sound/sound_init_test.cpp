@@ -177,7 +177,7 @@ TEST_F(SoundStartup, TheDiskDeviceHearsAnEffectAtItsLevel) {
     g_sound->Play(83, 0, 100);
     for (int i = 0; i < 100 && plat::SoundIsPlaying(press); ++i) plat::Sleep(10);
     plat::Sleep(300);
-    g_sound->masterVolume = LevelToVolume(100);
+    g_sound->masterVolume = app::LevelToVolume(100);
     g_sound->Play(83, 0, 100);
     for (int i = 0; i < 100 && plat::SoundIsPlaying(press); ++i) plat::Sleep(10);
     plat::Sleep(100);
@@ -193,6 +193,26 @@ TEST_F(SoundStartup, TheDiskDeviceHearsAnEffectAtItsLevel) {
     for (std::size_t i = 0; i < w.dataSize; ++i)
         peak = std::max(peak, std::abs((file[w.dataOffset + i] - 128) * 256));
     EXPECT_NEAR(b[1].peak, peak, peak * 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+// The display set-up hands the levels it reads to the sound objects.
+TEST_F(SoundStartup, DisplayLevelsReachTheSoundObjects) {
+    ApplySoundLevels(50, 70);  // before start-up: nothing to set
+    SoundInit();
+    struct Case {
+        u8 sfx, music;
+        int master, musicVolume;
+    } cases[] = {
+        {50, 70, -5000, -3000}, {0, 100, -10000, 0}, {255, 101, 0, 0}, {99, 1, -100, -9900}};
+    for (const Case& c : cases) {
+        ApplySoundLevels(c.sfx, c.music);
+        EXPECT_EQ(g_sound->masterVolume, c.master) << int(c.sfx);
+        EXPECT_EQ(plat::MusicGetVolume(), c.musicVolume) << int(c.music);
+    }
 }
 
 }  // namespace
