@@ -15,15 +15,6 @@ int LoadNotice() {
 void LoadGuildNames() {}
 void BuildInverseTable() {}
 void LoadFonts() {}
-CSoundManager* g_sound = nullptr;
-CMusicPlayer* g_music = nullptr;
-i32 g_soundBaseAmbient = 14;
-int SoundInit() {
-    return 0;
-}
-void SoundShutdown() {}
-void PlayMusic(const char*) {}
-void StopMusic() {}
 void BuildLightMasks() {}
 void PendingBlendRectBlack(int, int, int, int) {}
 void PendingBevel(int, int, int, int, int) {}

@@ -27,23 +27,6 @@ void LoadGuildNames();
 void BuildInverseTable();
 void LoadFonts();
 
-// Sound.
-class CSoundManager {
-  public:
-    int Play(int, int, int) { return 1; }
-};
-class CMusicPlayer {
-  public:
-    void Poll() {}
-};
-extern CSoundManager* g_sound;
-extern CMusicPlayer* g_music;
-extern i32 g_soundBaseAmbient;
-int SoundInit();
-void SoundShutdown();
-void PlayMusic(const char* name);
-void StopMusic();
-
 // Light masks.
 void BuildLightMasks();
 

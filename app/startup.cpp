@@ -27,6 +27,7 @@
 #include "screens/loading.h"
 #include "screens/login.h"
 #include "screens/update_check.h"
+#include "sound/sound_table.h"
 #include "ui/input_state.h"
 #include "ui/modal.h"
 #include "world/map_setup.h"
@@ -38,10 +39,6 @@ plat::CursorKind g_cursors[4] = {plat::CursorKind::Normal, plat::CursorKind::Nor
 namespace {
 
 std::thread g_loadingThread;
-
-void ApplySoundLevels(u8, u8) {
-    // The sound manager's master volume and the music volume take the levels here.
-}
 
 // Leaves nothing running into static destruction.
 void StopBackgroundWork() {
@@ -118,8 +115,7 @@ int InitGame() {
     while (g_loadingState.load() != 2) plat::Sleep(100);
     if (g_loadingThread.joinable()) g_loadingThread.join();
 
-    StopMusic();
-    PlayMusic("char.mp3");
+    PlayMusic("char.mp3");  // stops the opening music first
     g_receiveStatus = 0;
     CreateNetEvent();
     if (!LoginScreen()) {
