@@ -1,0 +1,3 @@
+#include "display/depth.h"
+
+u8 g_colorDepth = 16;
