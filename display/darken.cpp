@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "display/depth.h"
 #include "display/surface.h"
@@ -89,18 +90,69 @@ void ScaleOneCell(u16* cell, i32 k, i32 pitch) {
     ScaleCell<k555>(cell, LoadMasks(k555 ? kScale555 : kScale565, k), pitch);
 }
 
-// Cells at full light are skipped; the rest go through the same branch-free
-// row code with the masks of their level.
+// One routine per k: only the terms of k's set bits, over a run of `cells`
+// neighbouring cells of one cell row.
+template <bool k555, int s>
+inline __m128i Term(__m128i p) {
+    constexpr u16 mask = (k555 ? kMask555 : kMask565)[s - 1];
+    return _mm_and_si128(_mm_srli_epi16(p, s), _mm_set1_epi16(static_cast<i16>(mask)));
+}
+
+template <bool k555, int k>
+void ScaleRun(u16* first, i32 cells, i32 pitch) {
+    for (int y = 0; y < kCellHeight; ++y) {
+        __m128i* q = reinterpret_cast<__m128i*>(first + y * pitch);
+        for (i32 i = 0; i < cells; ++i) {
+            const __m128i p = _mm_loadu_si128(q + i);
+            __m128i o = _mm_setzero_si128();
+            if constexpr ((k & 16) != 0) o = _mm_add_epi16(o, Term<k555, 1>(p));
+            if constexpr ((k & 8) != 0) o = _mm_add_epi16(o, Term<k555, 2>(p));
+            if constexpr ((k & 4) != 0) o = _mm_add_epi16(o, Term<k555, 3>(p));
+            if constexpr ((k & 2) != 0) o = _mm_add_epi16(o, Term<k555, 4>(p));
+            if constexpr ((k & 1) != 0 && !k555) o = _mm_add_epi16(o, Term<k555, 5>(p));
+            _mm_storeu_si128(q + i, o);
+        }
+    }
+}
+
+using RunFn = void (*)(u16*, i32, i32);
+constexpr int kShortRun = 4;
+
+template <bool k555, int... k>
+constexpr std::array<RunFn, 32> MakeRunTable(std::integer_sequence<int, k...>) {
+    return {nullptr, &ScaleRun<k555, k + 1>...};
+}
+
+constexpr std::array<RunFn, 32> kRuns565 =
+    MakeRunTable<false>(std::make_integer_sequence<int, 31>{});
+constexpr std::array<RunFn, 32> kRuns555 =
+    MakeRunTable<true>(std::make_integer_sequence<int, 31>{});
+
+// Each cell row is cut into runs of cells with the same k; a run at full
+// light is skipped, any other goes to the routine of its k.
 template <bool k555>
 void DarkenCells(u16* dst, i32 pitch) {
+    const std::array<RunFn, 32>& runs = k555 ? kRuns555 : kRuns565;
     const ScaleTable& table = k555 ? kScale555 : kScale565;
     for (int r = 0; r < kLightRows; ++r) {
         u16* row = dst + r * kCellHeight * pitch;
         const u8* levels = g_lightLevels + r * kLightColumns;
-        for (int c = 0; c < kLightColumns; ++c) {
+        int c = 0;
+        while (c < kLightColumns) {
             const int entry = kLevelEntry[levels[c]];
-            if (entry == 0) continue;
-            ScaleCell<k555>(row + c * kCellWidth, LoadMasks(table, entry), pitch);
+            int end = c + 1;
+            while (end < kLightColumns && kLevelEntry[levels[end]] == entry) ++end;
+            if (entry != 0) {
+                if (end - c >= kShortRun) {
+                    runs[entry](row + c * kCellWidth, end - c, pitch);
+                } else {
+                    // Short runs take the masks from the table instead of
+                    // jumping to a routine of their own.
+                    const CellMasks m = LoadMasks(table, entry);
+                    for (int i = c; i < end; ++i) ScaleCell<k555>(row + i * kCellWidth, m, pitch);
+                }
+            }
+            c = end;
         }
     }
     std::memset(g_lightLevels, 0, sizeof g_lightLevels);

@@ -23,15 +23,16 @@ void ClearGrids() {
 // Per channel, d + (((s - d + 64) * a) >> 8) - (a >> 2) equals
 // (d * (256 - a) + (s + 64) * a - 256 * (a >> 2)) >> 8: the sum stays within
 // 0..32512, so it is one 16-bit multiply and one add per channel, with the
-// constant part worked out once per cell.
+// constant part worked out once per cell. With a = 0 every channel keeps its
+// value, so such cells are skipped.
+inline u16 ChannelTerm(i32 s, i32 a) {
+    return static_cast<u16>((s + 64) * a - 256 * (a >> 2));
+}
+
 struct CellTerms {
     __m128i weight;  // 256 - a
     __m128i red, green, blue;
 };
-
-inline u16 ChannelTerm(i32 s, i32 a) {
-    return static_cast<u16>((s + 64) * a - 256 * (a >> 2));
-}
 
 template <bool k555>
 inline CellTerms MakeTerms(u16 colour, i32 a) {
@@ -67,6 +68,50 @@ inline __m128i BlendRow(__m128i p, const CellTerms& t) {
     return _mm_or_si128(_mm_or_si128(r, gx), bx);
 }
 
+// Toward black (every fade) the constant is the same for the three channels,
+// K = 64 * (a & 3), a multiple of 8, and red and green can be worked on in
+// place: with R the red bits where they stand (d * 2048 in RGB565),
+// mulhi(R, (256 - a) << 8) is 8 * d * (256 - a), so 8 * (d * (256 - a) + K)
+// has the new red in bits 11..15; for green (d * 32) the same product is
+// floor(d * (256 - a) / 8), and adding K / 8 keeps it exact, the new green
+// landing in bits 5..10. Needs a >= 1, so (256 - a) << 8 fits 16 bits.
+struct BlackTerms {
+    __m128i weight, weightHigh;  // 256 - a, (256 - a) << 8
+    __m128i red, green, blue;    // K * 8 (RGB555: K * 4), K / 8, K
+};
+
+template <bool k555>
+inline BlackTerms MakeBlackTerms(i32 a) {
+    const i32 k = 64 * (a & 3);
+    return {_mm_set1_epi16(static_cast<i16>(256 - a)),
+            _mm_set1_epi16(static_cast<i16>((256 - a) << 8)),
+            _mm_set1_epi16(static_cast<i16>(k555 ? k * 4 : k * 8)),
+            _mm_set1_epi16(static_cast<i16>(k / 8)), _mm_set1_epi16(static_cast<i16>(k))};
+}
+
+template <bool k555>
+inline __m128i BlendRowBlack(__m128i p, const BlackTerms& t) {
+    const __m128i redMask = _mm_set1_epi16(static_cast<i16>(k555 ? 0x7C00 : 0xF800));
+    const __m128i greenMask = _mm_set1_epi16(k555 ? 0x03E0 : 0x07E0);
+    const __m128i blueMask = _mm_set1_epi16(0x1F);
+
+    __m128i r = _mm_mulhi_epu16(_mm_and_si128(p, redMask), t.weightHigh);
+    r = _mm_and_si128(_mm_add_epi16(r, t.red), redMask);
+    __m128i g = _mm_mulhi_epu16(_mm_and_si128(p, greenMask), t.weightHigh);
+    g = _mm_and_si128(_mm_add_epi16(g, t.green), greenMask);
+    __m128i b = _mm_mullo_epi16(_mm_and_si128(p, blueMask), t.weight);
+    b = _mm_srli_epi16(_mm_add_epi16(b, t.blue), 8);
+    return _mm_or_si128(_mm_or_si128(r, g), b);
+}
+
+template <bool k555, typename Terms, __m128i (*Row)(__m128i, const Terms&)>
+inline void BlendCell(u16* cell, const Terms& terms, i32 pitch) {
+    for (int y = 0; y < kCellHeight; ++y) {
+        __m128i* q = reinterpret_cast<__m128i*>(cell + y * pitch);
+        _mm_storeu_si128(q, Row(_mm_loadu_si128(q), terms));
+    }
+}
+
 template <bool k555>
 i32 BlendCells(u16* dst, u16 alpha, u16 key, i32 count, i32 pitch) {
     if (count > kLightCells || alpha > 255) {
@@ -77,22 +122,29 @@ i32 BlendCells(u16* dst, u16 alpha, u16 key, i32 count, i32 pitch) {
     i32 lastA = -1;
     u16 lastColour = 0;
     CellTerms terms{};
+    BlackTerms black{};
     for (i32 i = 0; i < count; ++i) {
         const i32 level = g_lightLevels[i];
         if (level > maxLevel) continue;
         const u16 colour = g_lightColors[i];
         if (colour == key) continue;
         const i32 a = alpha - level * g_lightStep;
+        if (a == 0) continue;
         if (a != lastA || colour != lastColour) {
-            terms = MakeTerms<k555>(colour, a);
+            if (colour == 0) {
+                black = MakeBlackTerms<k555>(a);
+            } else {
+                terms = MakeTerms<k555>(colour, a);
+            }
             lastA = a;
             lastColour = colour;
         }
         u16* cell =
             dst + (i / kLightColumns) * kCellHeight * pitch + (i % kLightColumns) * kCellWidth;
-        for (int y = 0; y < kCellHeight; ++y) {
-            __m128i* q = reinterpret_cast<__m128i*>(cell + y * pitch);
-            _mm_storeu_si128(q, BlendRow<k555>(_mm_loadu_si128(q), terms));
+        if (colour == 0) {
+            BlendCell<k555, BlackTerms, BlendRowBlack<k555>>(cell, black, pitch);
+        } else {
+            BlendCell<k555, CellTerms, BlendRow<k555>>(cell, terms, pitch);
         }
     }
     ClearGrids();

@@ -140,10 +140,12 @@ TEST_P(DarkenTest, EveryPixelValueAtEveryLevelMatchesTheModel) {
     EXPECT_TRUE(s.GuardIntact());
 }
 
+// Random levels give short runs of cells, runs of one level long ones; both
+// are compared with the model.
 TEST_P(DarkenTest, EachCellUsesItsOwnLevelAndTheGridIsClearedAfterwards) {
     std::mt19937 rng(7);
     u8 levels[kLightCells];
-    for (u8& l : levels) l = static_cast<u8>(rng() % 48);
+    for (u8& l : levels) l = static_cast<u8>(rng() % 256);
     std::memcpy(g_lightLevels, levels, sizeof levels);
     TestScreen s, want;
     s.FillRandom(11);
@@ -152,6 +154,20 @@ TEST_P(DarkenTest, EachCellUsesItsOwnLevelAndTheGridIsClearedAfterwards) {
     Darken(s, rgb555());
     EXPECT_EQ(FirstDifference(s, want), "");
     EXPECT_TRUE(s.GuardIntact());
+    EXPECT_TRUE(std::all_of(std::begin(g_lightLevels), std::end(g_lightLevels),
+                            [](u8 v) { return v == 0; }));
+
+    // Runs of every length from 1 to 9 cells with levels that wrap.
+    int c = 0;
+    for (int run = 0; c < kLightCells; ++run)
+        for (int n = 0; n <= run % 9 && c < kLightCells; ++n)
+            levels[c++] = static_cast<u8>(run * 37);
+    std::memcpy(g_lightLevels, levels, sizeof levels);
+    s.FillRandom(12);
+    want.FillRandom(12);
+    ModelDarken(want, levels, rgb555());
+    Darken(s, rgb555());
+    EXPECT_EQ(FirstDifference(s, want), "");
     EXPECT_TRUE(std::all_of(std::begin(g_lightLevels), std::end(g_lightLevels),
                             [](u8 v) { return v == 0; }));
 

@@ -28,7 +28,9 @@ int ModelChannel(int dv, int sv, int a, int max) {
     return v;
 }
 
+// With a = 0 every channel keeps its value and the pixel is left as it is.
 u16 ModelBlend(u16 d, u16 s, int a, bool rgb555) {
+    if (a == 0) return d;
     if (rgb555) {
         return static_cast<u16>(ModelChannel((d >> 10) & 31, (s >> 10) & 31, a, 31) << 10 |
                                 ModelChannel((d >> 5) & 31, (s >> 5) & 31, a, 31) << 5 |
@@ -87,10 +89,6 @@ TEST_P(BlendTest, AlphaZeroLeavesTheScreenAndFullAlphaMakesItBlack) {
     TestScreen s, want;
     s.FillRandom(3);
     want.FillRandom(3);
-    if (rgb555()) {  // the blend keeps only the three channels
-        for (u16& p : want.px) p &= 0x7FFF;
-        for (u16& p : s.px) p &= 0x7FFF;
-    }
     Blend(s, rgb555(), 0);
     EXPECT_EQ(FirstDifference(s, want), "");
     Blend(s, rgb555(), 255);
@@ -126,6 +124,19 @@ TEST_P(BlendTest, EveryAlphaAndChannelPairMatchesTheModel) {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 640; ++x)
                 ASSERT_EQ(s.at(x, y), want.at(x, y)) << "alpha " << a << " at " << x << "," << y;
+
+        // Toward black, as in every fade: every pixel value.
+        for (int i = 0; i < 4096; ++i) {
+            const int x = (i % 80) * 8, y = (i / 80) * 4;
+            for (int q = 0; q < 32; ++q) {
+                u16& p = s.at(x + q % 8, y + q / 8);
+                p = static_cast<u16>(i * 16 + q / 2);
+                want.at(x + q % 8, y + q / 8) = ModelBlend(p, 0, a, rgb555());
+            }
+        }
+        ASSERT_EQ(Blend(s, rgb555(), static_cast<u16>(a), 0xFFFF, 4096), 0);
+        const std::string diff = FirstDifference(s, want, "toward black");
+        ASSERT_EQ(diff, "") << "alpha " << a;
     }
 }
 
