@@ -67,6 +67,7 @@ def main():
     print("// of radius 10, 15, .. 40, one row of 2R bytes per line, 2R + 1 rows.")
     print("#pragma once")
     print()
+    print("// clang-format off")
     for k in range(7):
         r = 10 + 5 * k
         grid = build_mask(r)
@@ -78,6 +79,7 @@ def main():
         print()
     names = ", ".join(f"kStoredLightMask{10 + 5 * k}" for k in range(7))
     print(f"static const unsigned char* const kStoredLightMasks[7] = {{{names}}};")
+    print("// clang-format on")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // of radius 10, 15, .. 40, one row of 2R bytes per line, 2R + 1 rows.
 #pragma once
 
+// clang-format off
 static const unsigned char kStoredLightMask10[420] = {
     0,0,0,0,0,0,0,1,1,1,1,1,1,1,0,0,0,0,0,0,
     0,0,0,0,0,1,1,1,2,2,2,2,2,1,1,1,0,0,0,0,
@@ -381,3 +382,4 @@ static const unsigned char kStoredLightMask40[6480] = {
 };
 
 static const unsigned char* const kStoredLightMasks[7] = {kStoredLightMask10, kStoredLightMask15, kStoredLightMask20, kStoredLightMask25, kStoredLightMask30, kStoredLightMask35, kStoredLightMask40};
+// clang-format on
