@@ -112,6 +112,17 @@ inline void BlendCell(u16* cell, const Terms& terms, i32 pitch) {
     }
 }
 
+// True when every cell of a cell row has level 0 and colour 0, as in every
+// fade: the row is then blended as four plain pixel rows.
+inline bool RowIsUnlitBlack(const u8* levels, const u16* colours) {
+    __m128i any = _mm_setzero_si128();
+    for (int i = 0; i < kLightColumns; i += 16)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + i)));
+    for (int i = 0; i < kLightColumns; i += 8)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + i)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
 template <bool k555>
 i32 BlendCells(u16* dst, u16 alpha, u16 key, i32 count, i32 pitch) {
     if (count > kLightCells || alpha > 255) {
@@ -119,32 +130,46 @@ i32 BlendCells(u16* dst, u16 alpha, u16 key, i32 count, i32 pitch) {
         return -1;
     }
     const i32 maxLevel = alpha / g_lightStep;
+    const BlackTerms unlit = MakeBlackTerms<k555>(alpha);
     i32 lastA = -1;
     u16 lastColour = 0;
     CellTerms terms{};
     BlackTerms black{};
-    for (i32 i = 0; i < count; ++i) {
-        const i32 level = g_lightLevels[i];
-        if (level > maxLevel) continue;
-        const u16 colour = g_lightColors[i];
-        if (colour == key) continue;
-        const i32 a = alpha - level * g_lightStep;
-        if (a == 0) continue;
-        if (a != lastA || colour != lastColour) {
-            if (colour == 0) {
-                black = MakeBlackTerms<k555>(a);
-            } else {
-                terms = MakeTerms<k555>(colour, a);
+    for (i32 rowStart = 0; rowStart < count; rowStart += kLightColumns) {
+        u16* row = dst + (rowStart / kLightColumns) * kCellHeight * pitch;
+        const i32 rowEnd = count - rowStart < kLightColumns ? count : rowStart + kLightColumns;
+        if (rowEnd - rowStart == kLightColumns &&
+            RowIsUnlitBlack(g_lightLevels + rowStart, g_lightColors + rowStart)) {
+            if (alpha == 0 || key == 0) continue;
+            for (int y = 0; y < kCellHeight; ++y) {
+                __m128i* q = reinterpret_cast<__m128i*>(row + y * pitch);
+                for (int i = 0; i < kLightColumns; ++i)
+                    _mm_storeu_si128(q + i, BlendRowBlack<k555>(_mm_loadu_si128(q + i), unlit));
             }
-            lastA = a;
-            lastColour = colour;
+            continue;
         }
-        u16* cell =
-            dst + (i / kLightColumns) * kCellHeight * pitch + (i % kLightColumns) * kCellWidth;
-        if (colour == 0) {
-            BlendCell<k555, BlackTerms, BlendRowBlack<k555>>(cell, black, pitch);
-        } else {
-            BlendCell<k555, CellTerms, BlendRow<k555>>(cell, terms, pitch);
+        for (i32 i = rowStart; i < rowEnd; ++i) {
+            const i32 level = g_lightLevels[i];
+            if (level > maxLevel) continue;
+            const u16 colour = g_lightColors[i];
+            if (colour == key) continue;
+            const i32 a = alpha - level * g_lightStep;
+            if (a == 0) continue;
+            if (a != lastA || colour != lastColour) {
+                if (colour == 0) {
+                    black = MakeBlackTerms<k555>(a);
+                } else {
+                    terms = MakeTerms<k555>(colour, a);
+                }
+                lastA = a;
+                lastColour = colour;
+            }
+            u16* cell = row + (i - rowStart) * kCellWidth;
+            if (colour == 0) {
+                BlendCell<k555, BlackTerms, BlendRowBlack<k555>>(cell, black, pitch);
+            } else {
+                BlendCell<k555, CellTerms, BlendRow<k555>>(cell, terms, pitch);
+            }
         }
     }
     ClearGrids();

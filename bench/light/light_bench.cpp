@@ -1,6 +1,7 @@
 // The darkening pass and the screen blend over a whole 640x480 frame, beside
 // a plain copy of one frame (614,400 bytes) measured in the same run.
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 
 #include <cstring>
 #include <random>
@@ -57,6 +58,22 @@ void BM_FrameMemcpy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kFramePixels * 2);
 }
 
+// The same copy with 16-byte SSE2 loads and stores, the register width the
+// passes work in: the floor for any pass over the frame in SSE2.
+void BM_FrameCopySse2(benchmark::State& state) {
+    const std::vector<u16> src = RandomFrame();
+    std::vector<u16> dst(kFramePixels);
+    for (auto _ : state) {
+        const __m128i* from = reinterpret_cast<const __m128i*>(src.data());
+        __m128i* to = reinterpret_cast<__m128i*>(dst.data());
+        for (size_t i = 0; i < kFramePixels / 8; ++i)
+            _mm_storeu_si128(to + i, _mm_loadu_si128(from + i));
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kFramePixels * 2);
+}
+
 // The pass clears the grid, so each turn puts the frame's levels back first
 // (a 9,600-byte copy, small beside the frame).
 template <void (*Darken)(u16*, i32)>
@@ -107,6 +124,7 @@ void BM_Blend555(benchmark::State& s) {
 }  // namespace
 
 BENCHMARK(BM_FrameMemcpy);
+BENCHMARK(BM_FrameCopySse2);
 BENCHMARK(BM_Darken565_Stamped);
 BENCHMARK(BM_Darken565_RandomLevels);
 BENCHMARK(BM_Darken565_AllDark);
