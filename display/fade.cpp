@@ -182,14 +182,17 @@ void Publish(i32 alpha, i32 mode) {
     g_fadeMode.store(mode, std::memory_order_release);
 }
 
-// Steps the alpha by `delta` when the last step is more than 4 ms old;
-// returns the (possibly new) alpha.
+// The alpha after this frame's step: moved by `delta` when the last step is
+// more than 4 ms old (the stamp then moves to now). The caller stores it,
+// limited to 0..255, so no other value is ever seen in g_fadeAlpha.
 i32 StepAlpha(i32 alpha, i32 delta, i32 now) {
     if (!FadeStepDue(g_fadeStamp.load(std::memory_order_relaxed), now)) return alpha;
     g_fadeStamp.store(now, std::memory_order_relaxed);
-    alpha += delta;
+    return alpha + delta;
+}
+
+void StoreAlpha(i32 alpha) {
     g_fadeAlpha.store(alpha, std::memory_order_relaxed);
-    return alpha;
 }
 
 void BlendFade(i32 alpha) {
@@ -200,7 +203,11 @@ void BlendFade(i32 alpha) {
 void FromBlackAfterBlend(i32 alpha, i32 now) {
     BlendFade(alpha);
     alpha = StepAlpha(alpha, -20, now);
-    if (alpha < 1) Publish(0, kFadeNone);
+    if (alpha < 1) {
+        Publish(0, kFadeNone);
+    } else {
+        StoreAlpha(alpha);
+    }
 }
 
 }  // namespace
@@ -236,7 +243,11 @@ void WorldFadeFrame(i32 now) {
     if (mode == kFadeToBlack) {
         BlendFade(alpha);
         alpha = StepAlpha(alpha, 20, now);
-        if (alpha > 255) Publish(255, kFadeToBlack);
+        if (alpha > 255) {
+            Publish(255, kFadeToBlack);
+        } else {
+            StoreAlpha(alpha);
+        }
     } else if (mode == kFadeFromBlack) {
         FromBlackAfterBlend(alpha, now);
     }
@@ -251,12 +262,15 @@ bool ScreenFadeFrame(i32 now) {
             Publish(255, kFadeNone);
             return true;
         }
+        StoreAlpha(alpha);
         BlendFade(alpha);
     } else if (mode == kFadeFromBlack) {
         alpha = StepAlpha(alpha, -20, now);
         if (alpha < 1) {
             alpha = 0;
             Publish(0, kFadeNone);
+        } else {
+            StoreAlpha(alpha);
         }
         BlendFade(alpha);
     }
@@ -273,6 +287,7 @@ LoadingFade LoadingFadeFrame(i32 now) {
             Publish(255, kFadeLoadingEnded);
             return LoadingFade::kEnded;
         }
+        StoreAlpha(alpha);
         return LoadingFade::kFading;
     }
     if (mode == kFadeFromBlack) {
