@@ -28,7 +28,9 @@ extern u16 g_lightColors[kLightCells];
 // of the picture at dst toward their cell colour: each channel d becomes
 // d + (((s - d + 64) * a) >> 8) - (a >> 2), with a = alpha - level * 16 and
 // cells whose level is above alpha / 16 left alone; a cell whose colour equals
-// `key` keeps its pixels. Then clears g_lightLevels and g_lightColors.
+// `key` keeps its pixels, and so does a cell with a = 0. (Bit 15 of an RGB555
+// pixel belongs to no channel and comes out 0 from a blended cell.) Then
+// clears g_lightLevels and g_lightColors.
 // Returns 0, or -1 without blending (the grids are still cleared) when count
 // is above 9600 or alpha above 255.
 i32 BlendCells565(u16* dst, u16 alpha, u16 key, i32 count, i32 pitch);
