@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "display/depth.h"
-#include "display/surface.h"
+#include "app/editcfg.h"
+#include "display/display.h"
 
 u8 g_lightLevels[kLightCells];
 
@@ -191,7 +191,7 @@ void DarkenScreen555() {
 
 void RunDarkeningPass(u8 lightMode) {
     if (lightMode != 1) return;
-    if (IsRgb555(g_colorDepth)) {
+    if (app::IsRgb555(g_colorDepth)) {
         DarkenScreen555();
     } else {
         DarkenScreen565();

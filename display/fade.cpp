@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/clock.h"
-#include "display/depth.h"
-#include "display/surface.h"
+#include "app/editcfg.h"
+#include "display/display.h"
 
 std::atomic<i32> g_fadeMode{kFadeNone};
 std::atomic<i32> g_fadeAlpha{0};
@@ -225,8 +225,8 @@ i32 BlendScreenCells(u16 alpha, u16 key, i32 count) {
         return -1;
     }
     const i32 pitch = g_workPitch / 2;
-    return IsRgb555(g_colorDepth) ? BlendCells555(g_workPixels, alpha, key, count, pitch)
-                                  : BlendCells565(g_workPixels, alpha, key, count, pitch);
+    return app::IsRgb555(g_colorDepth) ? BlendCells555(g_workPixels, alpha, key, count, pitch)
+                                       : BlendCells565(g_workPixels, alpha, key, count, pitch);
 }
 
 void SetFade(i32 alpha, i32 mode) {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <random>
 
-#include "display/depth.h"
-#include "display/surface.h"
+#include "app/editcfg.h"
+#include "display/display.h"
 #include "screen.h"
 
 namespace {
@@ -234,7 +234,7 @@ TEST_F(DarkeningPassTest, AStoredDepthOtherThan15DarkensAsRgb565) {
         RunDarkeningPass(1);
         EXPECT_EQ(screen.at(10, 10), c.want) << "depth " << int(c.depth);
         EXPECT_EQ(g_lightLevels[0], 0);
-        EXPECT_EQ(IsRgb555(c.depth), c.depth == 15);
+        EXPECT_EQ(app::IsRgb555(c.depth), c.depth == 15);
     }
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/clock.h"
-#include "display/depth.h"
-#include "display/surface.h"
+#include "app/editcfg.h"
+#include "display/display.h"
 #include "platform/clock.h"
 #include "screen.h"
 

@@ -1,3 +1,0 @@
-#include "display/depth.h"
-
-u8 g_colorDepth = 16;
