@@ -15,7 +15,6 @@ int LoadNotice() {
 void LoadGuildNames() {}
 void BuildInverseTable() {}
 void LoadFonts() {}
-void BuildLightMasks() {}
 void PendingBlendRectBlack(int, int, int, int) {}
 void PendingBevel(int, int, int, int, int) {}
 void PendingText(int, int, const char*, u16) {}

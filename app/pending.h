@@ -27,8 +27,6 @@ void LoadGuildNames();
 void BuildInverseTable();
 void LoadFonts();
 
-// Light masks.
-void BuildLightMasks();
 
 // Drawing used by the modal box.
 void PendingBlendRectBlack(int x1, int y1, int x2, int y2);

@@ -17,6 +17,7 @@
 #include "display/bmp.h"
 #include "display/display.h"
 #include "display/fade.h"
+#include "display/light.h"
 #include "display/screen_images.h"
 #include "net/game_socket.h"
 #include "net/receive.h"
@@ -82,8 +83,7 @@ int InitGame() {
     g_bmpLoader.LoadBmp(app::InstallFile("\\mun-col.bmp"), &g_guildColorImage);
 
     g_loadProgress = 1.0f;
-    g_fadeAlpha = 0;
-    g_fadeMode = 0;
+    SetFade(0, 0);
     g_loadingScreen = 1;
     g_loadingState = 0;
     try {
@@ -110,8 +110,7 @@ int InitGame() {
     g_chatTop = 0;
     FillMapPointerTables();
 
-    g_fadeAlpha = 0;
-    g_fadeMode = 1;
+    SetFade(0, 1);  // the loading screen fades to black and ends
     while (g_loadingState.load() != 2) plat::Sleep(100);
     if (g_loadingThread.joinable()) g_loadingThread.join();
 
@@ -128,8 +127,7 @@ int InitGame() {
         SoundShutdown();
         return 0;
     }
-    g_fadeAlpha = 255;
-    g_fadeMode = 2;
+    SetFade(255, 2);  // fade in from black
     PlaceCameraOnOwnCharacter();
     StartReceiveThread();
     AppendCheckLog("이니셜 라이징 끝", 0);
