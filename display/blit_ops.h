@@ -35,22 +35,12 @@ inline void Store64(u16* p, u64 v) {
 inline void CopySpan(u16* d, const u16* s, i32 n) {
 #if defined(__SSE2__)
     if (n >= 8) {
-        i32 i = 0;
-        for (; i + 16 <= n; i += 16) {
-            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), b);
-        }
-        if (i + 8 <= n) {
+        // Whole 8-pixel blocks, then the last 8 pixels (overlapping the last block).
+        for (i32 i = 0; i + 8 < n; i += 8)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-            i += 8;
-        }
-        // The last few pixels as one overlapping 8-pixel copy.
-        if (i < n)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 8)));
         return;
     }
 #endif
