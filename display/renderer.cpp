@@ -223,7 +223,30 @@ void CRenderer::BlendSpanTable(u16* dst, const u16* src, i32 n) const {
             dst[i] = static_cast<u16>(b | g << 5 | r << 10);
         }
     } else {
-        for (i32 i = 0; i < n; ++i) {
+        i32 i = 0;
+#if defined(__SSE2__)
+        // min(31, a + b) per channel is a saturating add with the channel at the
+        // top of a 16-bit lane: an overflow saturates to all ones, which the
+        // channel mask turns into 31.
+        const __m128i top = _mm_set1_epi16(static_cast<short>(0xF800));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i r =
+                _mm_and_si128(_mm_adds_epu16(_mm_and_si128(d, top), _mm_and_si128(s, top)), top);
+            const __m128i g = _mm_srli_epi16(
+                _mm_and_si128(_mm_adds_epu16(_mm_and_si128(_mm_slli_epi16(d, 5), top),
+                                             _mm_and_si128(_mm_slli_epi16(s, 5), top)),
+                              top),
+                5);
+            const __m128i b = _mm_srli_epi16(
+                _mm_and_si128(_mm_adds_epu16(_mm_slli_epi16(d, 11), _mm_slli_epi16(s, 11)), top),
+                11);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_or_si128(r, _mm_or_si128(g, b)));
+        }
+#endif
+        for (; i < n; ++i) {
             const u32 d = dst[i], s = src[i];
             const u32 b = addTable[d & 31][s & 31] & 31;
             const u32 g = addTable[(d >> 6) & 31][(s >> 6) & 31] & 31;
