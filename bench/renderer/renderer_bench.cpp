@@ -121,6 +121,10 @@ struct Scene {
     std::vector<Frame> frames;
     i64 opaque = 0;
     std::vector<u16> opaqueBytes;  // every frame's opaque pixels, for the memcpy ceiling
+    struct Run {
+        i32 dst, src, n;
+    };
+    std::vector<Run> runs;  // every opaque run: destination and source offsets
 };
 
 void AddFrame(Scene& sc, Shape shape, i32 x, i32 y) {
@@ -139,8 +143,18 @@ void AddFrame(Scene& sc, Shape shape, i32 x, i32 y) {
     f.x = x;
     f.y = y;
     sc.opaque += shape.opaque;
-    for (u16 p : shape.px)
-        if (p != kKey) sc.opaqueBytes.push_back(p);
+    for (i32 yy = 0; yy < shape.h; ++yy) {
+        for (i32 xx = 0; xx < shape.w;) {
+            i32 e = xx;
+            while (e < shape.w && shape.px[yy * shape.w + e] != kKey) ++e;
+            if (e > xx) {
+                sc.runs.push_back(
+                    {(y + yy) * kPitch + x + xx, static_cast<i32>(sc.opaqueBytes.size()), e - xx});
+                for (i32 i = xx; i < e; ++i) sc.opaqueBytes.push_back(shape.px[yy * shape.w + i]);
+            }
+            xx = e + 1;
+        }
+    }
     f.shape = std::move(shape);
     sc.frames.push_back(std::move(f));
 }
@@ -286,6 +300,19 @@ void BM_MemcpyOpaque(benchmark::State& state) {
     Report(state, sc);
 }
 
+// The same runs as one memcpy each: the cost of the copies alone, without
+// reading a stream.
+void BM_MemcpyRuns(benchmark::State& state) {
+    Scene& sc = Pick(static_cast<int>(state.range(0)));
+    u16* d = Dst().pixels.data();
+    for (auto _ : state) {
+        const u16* s = sc.opaqueBytes.data();
+        for (const Scene::Run& r : sc.runs) std::memcpy(d + r.dst, s + r.src, r.n * 2);
+        benchmark::ClobberMemory();
+    }
+    Report(state, sc);
+}
+
 // Fills: a full screen and a 200 x 100 panel.
 void FillArea(benchmark::State& state, i32& w, i32& h) {
     w = state.range(0) == 0 ? 640 : 200;
@@ -339,6 +366,7 @@ void Areas(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Ours<Op::kCopy>)->Name("BlitRle/ours")->Apply(Frames);
 BENCHMARK(BM_SdlRle)->Name("BlitRle/sdl")->Apply(Frames);
 BENCHMARK(BM_MemcpyOpaque)->Name("BlitRle/memcpy")->Apply(Frames);
+BENCHMARK(BM_MemcpyRuns)->Name("BlitRle/memcpy_per_run")->Apply(Frames);
 BENCHMARK(BM_OursClipped)->Name("BlitRle/ours_clipped")->Apply(Frames);
 BENCHMARK(BM_Ours<Op::kHalf>)->Name("BlitRleHalf/ours")->Apply(Frames);
 BENCHMARK(BM_SdlRleAlpha128)->Name("BlitRleHalf/sdl_alpha128")->Apply(Frames);

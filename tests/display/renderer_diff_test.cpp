@@ -4,7 +4,9 @@
 // bottom at 420 and 480, and with fewer tokens than the stream holds.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
+#include <string>
 
 #include "renderer_test_util.h"
 
@@ -40,6 +42,9 @@ struct Case {
     u8 depth;
     i32 clipMaxY;
 };
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << "RGB" << (c.depth == 15 ? "555" : "565") << " clipMaxY " << c.clipMaxY;
+}
 
 class BlitDifferential : public ::testing::TestWithParam<Case> {};
 
@@ -145,6 +150,10 @@ TEST_P(BlitDifferential, EveryVariantMatchesTheReferenceWalk) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, BlitDifferential,
                          ::testing::Values(Case{16, 480}, Case{15, 480}, Case{16, 420},
-                                           Case{15, 420}));
+                                           Case{15, 420}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.depth == 15 ? "Rgb555" : "Rgb565") +
+                                    "Bottom" + std::to_string(info.param.clipMaxY);
+                         });
 
 }  // namespace
