@@ -151,11 +151,23 @@ void CRenderer::BlitRleFrom(u16* dst, const CSprite& frame, i32 x, i32 y, i32 fi
 }
 
 void CRenderer::BlitRleHalf(u16* dst, const CSprite& frame, i32 x, i32 y, i32 L, i32 pitch) const {
+#if defined(__SSE2__)
+    if (blit::LaneExact(halfMask32, halfMask16)) {
+        Draw(*this, dst, frame, x, y, 0, L, pitch, blit::HalfLaneOp(halfMask16));
+        return;
+    }
+#endif
     Draw(*this, dst, frame, x, y, 0, L, pitch, blit::HalfOp(halfMask32, halfMask16));
 }
 
 void CRenderer::BlitRleTint(u16* dst, const CSprite& frame, i32 x, i32 y, u16 colour, i32 L,
                             i32 pitch) const {
+#if defined(__SSE2__)
+    if (blit::LaneExact(halfMask32, halfMask16)) {
+        Draw(*this, dst, frame, x, y, 0, L, pitch, blit::TintLaneOp(halfMask16, colour));
+        return;
+    }
+#endif
     Draw(*this, dst, frame, x, y, 0, L, pitch, blit::TintOp(halfMask32, halfMask16, colour));
 }
 

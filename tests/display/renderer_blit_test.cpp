@@ -132,6 +132,67 @@ TEST_F(Blits, HalfOverFiveVisiblePixels) {
     }
 }
 
+// With masks that let bits cross between the halves of a word, the blended
+// blits still follow the two-pixel rule: pairs from the first visible pixel of
+// each run as 32-bit words, then an odd last pixel with the 16-bit mask.
+TEST_F(Blits, BlendedRunsArePairsThenOneWithAnyMasks) {
+    r.halfMask32 = 0xFFFFFFFF;
+    r.halfMask16 = 0xFFFF;
+    // One row: opaque runs of 1 to 19 pixels, each followed by a 1-pixel gap.
+    rtest::Image im;
+    im.h = 1;
+    for (i32 n = 1; n < 20; ++n) {
+        for (i32 i = 0; i < n; ++i) {
+            im.px.push_back(static_cast<u16>(0x9E37 * (im.w + 1)));
+            im.opaque.push_back(1);
+            ++im.w;
+        }
+        im.px.push_back(0);
+        im.opaque.push_back(0);
+        ++im.w;
+    }
+    Make(im);
+    for (i32 x : {0, -3}) {
+        for (int tint = 0; tint < 2; ++tint) {
+            rtest::Surface t{kFill};
+            u16* p = t.Pixels();
+            for (i32 i = 0; i < 640; ++i) p[i] = static_cast<u16>(0x7F4A * (i + 3));
+            std::vector<u16> want(p, p + 640);
+            const u16 colour = 0xC3A5;
+            // The expected row, run by run.
+            for (i32 c = 0; c < im.w;) {
+                if (!im.opaque[c]) {
+                    ++c;
+                    continue;
+                }
+                i32 e = c;
+                while (e < im.w && im.opaque[e]) ++e;
+                i32 a = std::max(c, -x);
+                for (; a + 2 <= e; a += 2) {
+                    const u32 d = want[x + a] | u32{want[x + a + 1]} << 16;
+                    const u32 s = im.px[a] | u32{im.px[a + 1]} << 16;
+                    const u32 m = r.halfMask32;
+                    const u32 v = tint ? (((colour * 0x10001u) & m) >> 1) + ((s & m) >> 1)
+                                       : ((d & m) >> 1) + ((s & m) >> 1);
+                    want[x + a] = static_cast<u16>(v);
+                    want[x + a + 1] = static_cast<u16>(v >> 16);
+                }
+                if (a < e) {
+                    const u16 m = r.halfMask16;
+                    const u16 d = want[x + a], s = im.px[a];
+                    want[x + a] = static_cast<u16>(((tint ? colour : d) & m) / 2 + (s & m) / 2);
+                }
+                c = e;
+            }
+            if (tint)
+                r.BlitRleTint(p, f, x, 0, colour, L(), 640);
+            else
+                r.BlitRleHalf(p, f, x, 0, L(), 640);
+            EXPECT_EQ(std::vector<u16>(p, p + 640), want) << "x " << x << " tint " << tint;
+        }
+    }
+}
+
 TEST_F(Blits, TintWithBlackHalvesTheFrameAndIgnoresTheScreen) {
     rtest::Image im = Numbered(7, 2);
     im.opaque[3] = 0;
