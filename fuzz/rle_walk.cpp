@@ -2,6 +2,7 @@
 // validated as the loader does it, then drawn by every blit at a position and
 // with a token count taken from the input, into buffers exactly the size of
 // the work surface and the pick grid.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -43,15 +44,23 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         // Raw tokens.
         while (in.n >= 2) tokens.push_back(in.U16());
     } else {
-        // Runs built from the input, mostly well formed: a byte per run.
+        // Runs built from the input, a byte per run; with mode bit 5 the runs
+        // are cut to fit their rows, so most such streams are valid.
+        const bool fit = mode & 32;
+        i32 filled = 0;
         while (in.n > 0) {
             const u8 b = in.U8();
-            const u16 n = static_cast<u16>(b & 0x3F);
+            u16 n = static_cast<u16>(b & 0x3F);
+            if (fit) {
+                n = static_cast<u16>(std::min<i32>(n, w - filled));
+                filled = filled + n >= w ? 0 : filled + n;
+            }
             if (b & 0x80) {
                 tokens.push_back(key);
                 tokens.push_back(n);
             } else {
-                tokens.push_back(n == key ? static_cast<u16>(n + 1) : n);
+                if (n == key) n = 0;  // such a length would read as a marker
+                tokens.push_back(n);
                 for (u16 i = 0; i < n; ++i) tokens.push_back(static_cast<u16>(b * 0x0101 + i));
             }
         }
