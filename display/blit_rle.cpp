@@ -82,7 +82,28 @@ void WalkRows(const u16* S, i32 L, u16 K, i32 W, const Placement& p, u16* row, i
     if (!SkipRows<kChecked>(S, L, K, W, p.skip, at)) return;
     for (i32 r = 0; r < p.rows; ++r, row += pitch) {
         i32 c = 0;
-        if (!kClip) {
+        if (!kClip && !kChecked) {
+            // A validated row: runs add up to exactly W. A marker run is
+            // nearly always followed by an opaque one, so both are taken in
+            // one turn of the loop.
+            u16* d = row + x;
+            const u16* p = S + at;
+            for (;;) {
+                u16 t = *p;
+                if (t == K) {
+                    c += p[1];
+                    p += 2;
+                    if (c >= W) break;
+                    t = *p;
+                    if (t == K) continue;
+                }
+                op(d + c, p + 1, t);
+                p += t + 1;
+                c += t;
+                if (c >= W) break;
+            }
+            at = static_cast<i32>(p - S);
+        } else if (!kClip) {
             u16* d = row + x;
             while (c < W) {
                 if (kChecked && at >= L) return;
