@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/textconv.h"
+#include "platform/settings.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -285,6 +287,7 @@ TEST(RealFonts, DrawsAReadableTestSentence) {
         "키스의 고유조건은 입술끼리 만나야 하고 특별한 기술은 필요치 않다.",
         "닭 읽다 없다 괜찮아 뷁 뚫었다 앉아 핥아 값",
         "가나다라마바사 아자차카타파하 과궈귀긔",
+        "돌 들 놀 늘 곡 국 극 개 게 계 애 에 얘 예 왜 웨",
         "Hello, 벨모라! 0123456789 [공지] ~!@#$%^&*()",
         "The quick brown fox jumps over the lazy dog.",
     };
@@ -297,11 +300,58 @@ TEST(RealFonts, DrawsAReadableTestSentence) {
     font->DrawNumberShadowed(s.px.data(), 200, y + 2, 12345, 6, 0x07E0, 0x0000, kW);
     SavePicture("font_sentence.ppm", s, 420, y + 20, 2);
     // Every line put ink down; a font that failed to load would draw nothing.
-    for (int row = 0; row < 6; ++row) {
+    for (int row = 0; row < 7; ++row) {
         int ink = 0;
         for (int yy = 4 + row * 16; yy < 16 + row * 16; ++yy) ink += s.Columns(yy, 0xFFFF).size();
         EXPECT_GT(ink, 100) << "line " << row;
     }
+}
+
+TEST(RealFonts, SyllablesLookApart) {
+    // Composed from 8 + 4 + 4 sets, nearly every one of the 11,172
+    // syllables still gets a picture of its own, and none is blank.
+    testsupport::UseSettingsOf(testsupport::DatakitFolder());
+    auto font = std::make_unique<CHangulFont>();
+    font->LoadFonts();
+    static const unsigned vowel[21] = {3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15,
+                                       18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
+    std::set<std::string> pictures;
+    for (unsigned l = 0; l < 19; ++l) {
+        for (unsigned v = 0; v < 21; ++v) {
+            for (unsigned t = 0; t < 28; ++t) {
+                unsigned f = t == 0 ? 1 : (t <= 16 ? t + 1 : t + 2);
+                unsigned code = 0x8000 | (l + 2) << 10 | vowel[v] << 5 | f;
+                font->ComposeGlyph(static_cast<u8>(code >> 8), static_cast<u8>(code & 0xFF));
+                std::string pic(reinterpret_cast<const char*>(font->glyphBuffer), 24);
+                ASSERT_NE(pic, std::string(24, '\0')) << std::hex << code;
+                pictures.insert(pic);
+            }
+        }
+    }
+    EXPECT_GT(pictures.size(), 11172u * 99 / 100);
+}
+
+TEST(FontFiles, MissingOrShortFilesLeaveGlyphsEmpty) {
+    std::string dir = testsupport::TempDir();
+    ASSERT_TRUE(plat::SettingsWriteFile(dir + "/velmora.reg", {{"Path", dir}}));
+    testsupport::UseSettingsOf(dir);
+    auto font = std::make_unique<CHangulFont>();
+    std::memset(font->asciiGlyphs, 0x55, sizeof font->asciiGlyphs);
+    font->LoadFonts();  // neither file exists
+    EXPECT_EQ(font->asciiGlyphs['A'][0], 0);
+    // han12.lff of 25 bytes: the first initial glyph and one byte more.
+    std::string han(25, '\0');
+    han[0] = 0x11;
+    han[24] = 0x22;
+    ASSERT_TRUE(testsupport::WriteBytes(dir + "/han12.lff", han));
+    ASSERT_TRUE(testsupport::WriteBytes(dir + "/eng12.lff", std::string(12 * 66, '\x7C')));
+    font->LoadFonts();
+    EXPECT_EQ(font->initialGlyphs[0][0][0], 0x11);
+    EXPECT_EQ(font->initialGlyphs[0][1][0], 0x22);
+    EXPECT_EQ(font->initialGlyphs[0][1][1], 0);
+    EXPECT_EQ(font->finalGlyphs[3][27][23], 0);
+    EXPECT_EQ(font->asciiGlyphs['A'][11], 0x7C);
+    EXPECT_EQ(font->asciiGlyphs['B'][0], 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include FT_FREETYPE_H
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -161,9 +162,16 @@ bool Home(int cls, int p) {
         bool withFinal = set >= 2;
         bool vertical = (v >= 1 && v <= 8) || v == 21;
         bool horizontal = v == 9 || v == 13 || v == 14 || v == 18 || v == 19;
-        bool twoStrokes = v == 2 || v == 4 || v == 6 || v == 8;  // the ae family
-        bool side = col >= (twoStrokes ? 6 : 7) && (!withFinal || row <= 7);
-        bool below = withFinal ? (row >= 2 && row <= 6) : row >= 4;
+        // The first column a vowel's right-hand strokes may take: the ae
+        // family's inner stroke, eo's and yeo's ticks, the single stroke.
+        bool twoStrokes = v == 2 || v == 4 || v == 6 || v == 8;
+        bool leftTick = v == 5 || v == 7;
+        int first = twoStrokes ? 6 : (leftTick || !vertical ? 7 : 8);
+        bool side = col >= first && (!withFinal || row <= 7);
+        // With a final the bar lies in rows 4-6; the stems of o and yo (and
+        // of the compounds built on o) rise into row 3.
+        bool downward = v == 14 || v == 18 || v == 19;
+        bool below = withFinal ? (row >= (downward ? 4 : 3) && row <= 6) : row >= 4;
         if (vertical) return side;
         if (horizontal) return below;
         return side || below;
@@ -185,6 +193,43 @@ std::vector<Cell> SplitJamo(const std::vector<Syllable>& all, std::vector<int>* 
         for (int k = 0; k < 3; ++k) {
             if (all[n].parts[k] >= 0) members[all[n].parts[k]].push_back(static_cast<int>(n));
         }
+    }
+    // Before a vertical vowel (sets 0 and 5) the font draws initials wide
+    // beside a single stroke and narrow beside the two strokes of the ae
+    // family. One glyph serves both here: the narrow one keeps the two
+    // strokes apart from the initial, so it is learnt from those syllables.
+    for (int set : {0, 5}) {
+        for (int i = 1; i < 20; ++i) {
+            std::vector<int>& list = members[kInitialBase + set * 20 + i];
+            std::vector<int> narrow;
+            for (int n : list) {
+                int v = (all[n].parts[1] - kVowelBase) % 22;
+                if (v == 2 || v == 4 || v == 6 || v == 8) narrow.push_back(n);
+            }
+            if (!narrow.empty()) list = narrow;
+        }
+    }
+    // Over a horizontal vowel and a final (set 6) the font draws initials
+    // shorter over tall finals. The short ones leave room for the stem of o
+    // and yo, which tells dol from deul: learn them from those syllables,
+    // found by their bar being the highest.
+    for (int i = 1; i < 20; ++i) {
+        std::vector<int>& list = members[kInitialBase + 6 * 20 + i];
+        auto barRow = [&](int n) {
+            for (int row = 3; row < 12; ++row) {
+                int on = 0;
+                for (int col = 0; col < 12; ++col) on += all[n].pixels[row * 12 + col];
+                if (on >= 9) return row;
+            }
+            return 12;
+        };
+        int highest = 12;
+        for (int n : list) highest = std::min(highest, barRow(n));
+        std::vector<int> tall;
+        for (int n : list) {
+            if (barRow(n) == highest) tall.push_back(n);
+        }
+        if (!tall.empty()) list = tall;
     }
     for (int c = 0; c < kClasses; ++c) (*counts)[c] = static_cast<int>(members[c].size());
     std::vector<Cell> glyphs(kClasses);
@@ -222,6 +267,21 @@ std::vector<Cell> SplitJamo(const std::vector<Syllable>& all, std::vector<int>* 
                 }
             }
             if (!changed) break;
+        }
+    }
+    // The stems of o and yo over a final: two rows from row 3, so that they
+    // show under the short initials whichever final follows.
+    for (int set : {2, 3}) {
+        for (int v : {9, 13}) {
+            Cell& g = glyphs[kVowelBase + set * 22 + v];
+            for (int col = 3; col <= 8; ++col) {
+                auto on = [&](int row, int c) { return g[row * 12 + c] != 0; };
+                bool stem = (on(3, col) || on(4, col)) && !on(4, col - 1) && !on(4, col + 1) &&
+                            !on(3, col - 1) && !on(3, col + 1);
+                if (!stem) continue;
+                g[3 * 12 + col] = 1;
+                g[4 * 12 + col] = 1;
+            }
         }
     }
     return glyphs;
