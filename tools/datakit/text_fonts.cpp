@@ -4,9 +4,8 @@
 // han12.lff: the jamo glyph sets taken apart from the 2,350 syllables of the
 // 12-pixel Baekmuk Gulim font (xfonts-baekmuk). Each glyph set and index
 // (chosen from a syllable's parts by the program's composition table) is
-// found as what its syllables share once the other parts' pixels are taken
-// away: every syllable is split by alternating estimates, starting from what
-// each class of syllables has in common.
+// found so that each syllable is, as nearly as the three-part sets allow, the
+// OR of its three glyphs (see SplitJamo).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <iconv.h>
@@ -290,8 +289,6 @@ std::vector<Cell> SplitJamo(const std::vector<Syllable>& all, std::vector<int>* 
 // Classes that no syllable of the font uses borrow the nearest set's glyph
 // of the same jamo.
 std::vector<Cell> Fill(const std::vector<Cell>& glyphs, const std::vector<int>& counts) {
-    // Classes that no syllable of the font uses borrow the nearest set's
-    // glyph of the same jamo.
     static const int initialNear[8][7] = {
         {5, 1, 3, 2, 4, 6, 7}, {2, 6, 3, 0, 4, 5, 7}, {1, 6, 4, 3, 0, 7, 5}, {4, 7, 1, 2, 0, 6, 5},
         {3, 7, 2, 1, 0, 6, 5}, {0, 7, 6, 3, 1, 4, 2}, {7, 1, 2, 5, 3, 4, 0}, {6, 3, 4, 5, 1, 2, 0}};
