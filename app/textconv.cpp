@@ -22,13 +22,16 @@ bool LoadCodeTable() {
     std::memset(g_codeTable, 0, sizeof g_codeTable);
     std::FILE* f = plat::OpenFile(app::InstallFile("\\jotowan.dat"), "rb");
     if (!f) return false;
-    u8 bytes[kCodeTableBytes];
-    size_t got = std::fread(bytes, 1, sizeof bytes, f);
+    size_t got = std::fread(g_codeTable, 1, kCodeTableBytes, f);
     std::fclose(f);
-    for (size_t x = 0; x < got / 2; ++x) {
+    // The file is little-endian; a half entry at a short file's end is dropped.
+    size_t whole = got / 2;
+    u8* bytes = reinterpret_cast<u8*>(g_codeTable);
+    for (size_t x = 0; x < whole; ++x) {
         g_codeTable[x] = static_cast<u16>(bytes[2 * x] | bytes[2 * x + 1] << 8);
     }
-    return got == sizeof bytes;
+    std::memset(g_codeTable + whole, 0, (kCodeTableEntries + 1 - whole) * sizeof(u16));
+    return got == static_cast<size_t>(kCodeTableBytes);
 }
 
 void BuildCodeTableInverse() {
