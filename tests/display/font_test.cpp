@@ -307,6 +307,22 @@ TEST(RealFonts, DrawsAReadableTestSentence) {
     }
 }
 
+TEST(RealFonts, DrawsTheSampleNotice) {
+    testsupport::UseSettingsOf(testsupport::DatakitFolder());
+    ASSERT_TRUE(LoadCodeTable());
+    BuildCodeTableInverse();
+    ASSERT_EQ(LoadNotice(), 1);
+    auto font = std::make_unique<CHangulFont>();
+    font->LoadFonts();
+    Surface s;
+    int count = g_noticeScrollRange + 20;
+    for (int i = 0; i < count; ++i) {
+        font->DrawTextOutlined(s.px.data(), 4, 4 + i * 14, g_noticeLines[i], 0xFFFF, 0x0010, kW);
+    }
+    SavePicture("font_notice.ppm", s, 340, 8 + count * 14, 2);
+    EXPECT_GT(s.Count(0xFFFF), 2000);
+}
+
 TEST(RealFonts, SyllablesLookApart) {
     // Composed from 8 + 4 + 4 sets, nearly every one of the 11,172
     // syllables still gets a picture of its own, and none is blank.

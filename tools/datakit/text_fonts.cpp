@@ -152,7 +152,7 @@ bool Home(int cls, int p) {
     int row = p / 12, col = p % 12;
     if (cls < kVowelBase) {
         int set = (cls - kInitialBase) / 20;
-        static const int lastRow[8] = {11, 8, 5, 7, 5, 6, 4, 4};
+        static const int lastRow[8] = {11, 8, 5, 7, 5, 6, 3, 4};
         static const int lastCol[8] = {6, 11, 11, 7, 7, 6, 11, 7};
         return row <= lastRow[set] && col <= lastCol[set];
     }
@@ -167,18 +167,32 @@ bool Home(int cls, int p) {
         bool leftTick = v == 5 || v == 7;
         int first = twoStrokes ? 6 : (leftTick || !vertical ? 7 : 8);
         bool side = col >= first && (!withFinal || row <= 7);
-        // With a final the bar lies in rows 4-6; the stems of o and yo (and
-        // of the compounds built on o) rise into row 3.
+        // With a final the horizontal vowels are learnt where their bar lies
+        // highest, in row 4: the stems of o and yo rise into row 3, those of
+        // u and yu reach row 5. The compounds keep rows 2-6.
         bool downward = v == 14 || v == 18 || v == 19;
-        bool below = withFinal ? (row >= (downward ? 4 : 3) && row <= 6) : row >= 4;
+        bool below = !withFinal   ? row >= 4
+                     : horizontal ? (row >= (downward ? 4 : 3) && row <= 5)
+                                  : (row >= 2 && row <= 6);
         if (vertical) return side;
         if (horizontal) return below;
         return side || below;
     }
-    // Under a horizontal vowel the font moves the vowel's bar with the final
-    // (higher over a tall final): there the bar may go with the final.
-    int set = (cls - kFinalBase) / 28;
-    return row >= (set == 3 ? 4 : 6);
+    return row >= 6;
+}
+
+// Whether pixel p of a syllable with a horizontal vowel tells anything about
+// its final: not above the bar's next row, nor the stems of u and yu that
+// reach a row further down.
+bool CountsForFinal(const Syllable& s, int p, int careFrom) {
+    int row = p / 12, col = p % 12;
+    if (row < careFrom) return false;
+    int v = (s.parts[1] - kVowelBase) % 22;
+    if (row == careFrom && (v == 14 || v == 18) && col > 0 && col < 11) {
+        bool isolated = !s.pixels[p - 1] && !s.pixels[p + 1];
+        if (isolated && s.pixels[p - 12]) return false;
+    }
+    return true;
 }
 
 // Takes the syllables apart into one glyph per class, so that each
@@ -208,20 +222,21 @@ std::vector<Cell> SplitJamo(const std::vector<Syllable>& all, std::vector<int>* 
             if (!narrow.empty()) list = narrow;
         }
     }
-    // Over a horizontal vowel and a final (set 6) the font draws initials
-    // shorter over tall finals. The short ones leave room for the stem of o
-    // and yo, which tells dol from deul: learn them from those syllables,
-    // found by their bar being the highest.
-    for (int i = 1; i < 20; ++i) {
-        std::vector<int>& list = members[kInitialBase + 6 * 20 + i];
-        auto barRow = [&](int n) {
-            for (int row = 3; row < 12; ++row) {
-                int on = 0;
-                for (int col = 0; col < 12; ++col) on += all[n].pixels[row * 12 + col];
-                if (on >= 9) return row;
-            }
-            return 12;
-        };
+    // Over a horizontal vowel and a final the font moves the initial and the
+    // vowel up or down with the final's height; here each has one place. The
+    // one over the tallest finals leaves room for every final (and for the
+    // stem of o, which tells dol from deul), so the initials of set 6 and the
+    // horizontal vowels of sets 2 and 3 are learnt from the syllables whose
+    // bar lies highest.
+    auto barRow = [&](int n) {
+        for (int row = 3; row < 12; ++row) {
+            int on = 0;
+            for (int col = 0; col < 12; ++col) on += all[n].pixels[row * 12 + col];
+            if (on >= 9) return row;
+        }
+        return 12;
+    };
+    auto keepHighest = [&](std::vector<int>& list) {
         int highest = 12;
         for (int n : list) highest = std::min(highest, barRow(n));
         std::vector<int> tall;
@@ -229,7 +244,17 @@ std::vector<Cell> SplitJamo(const std::vector<Syllable>& all, std::vector<int>* 
             if (barRow(n) == highest) tall.push_back(n);
         }
         if (!tall.empty()) list = tall;
+    };
+    for (int i = 1; i < 20; ++i) keepHighest(members[kInitialBase + 6 * 20 + i]);
+    for (int set : {2, 3}) {
+        for (int v : {9, 13, 14, 18, 19}) keepHighest(members[kVowelBase + set * 22 + v]);
     }
+    // The finals under a horizontal vowel are learnt from below the bar and
+    // the stem under it: what lies above is the vowel's, wherever the font
+    // put it.
+    std::vector<int> careFrom(all.size(), 0);
+    for (size_t n = 0; n < all.size(); ++n) careFrom[n] = barRow(static_cast<int>(n)) + 2;
+    auto underBar = [&](int cls) { return cls >= kFinalBase + 3 * 28; };
     for (int c = 0; c < kClasses; ++c) (*counts)[c] = static_cast<int>(members[c].size());
     std::vector<Cell> glyphs(kClasses);
     for (Cell& g : glyphs) g.fill(0);
@@ -238,7 +263,8 @@ std::vector<Cell> SplitJamo(const std::vector<Syllable>& all, std::vector<int>* 
         for (int c = 0; c < kClasses; ++c) {
             int on = 0;
             for (int n : members[c]) on += all[n].pixels[p];
-            glyphs[c][p] = Home(c, p) && 2 * on > static_cast<int>(members[c].size());
+            glyphs[c][p] =
+                Home(c, p) && !underBar(c) && 2 * on > static_cast<int>(members[c].size());
         }
         for (int sweep = 0; sweep < 50; ++sweep) {
             bool changed = false;
@@ -248,6 +274,7 @@ std::vector<Cell> SplitJamo(const std::vector<Syllable>& all, std::vector<int>* 
                 double costOn = kInside, costOff = 0;
                 for (int n : members[c]) {
                     const Syllable& s = all[n];
+                    if (underBar(c) && !CountsForFinal(s, p, careFrom[n])) continue;
                     bool other = false;
                     for (int k = 0; k < 3; ++k) {
                         if (s.parts[k] >= 0 && s.parts[k] != c) other |= glyphs[s.parts[k]][p];
@@ -268,21 +295,10 @@ std::vector<Cell> SplitJamo(const std::vector<Syllable>& all, std::vector<int>* 
             if (!changed) break;
         }
     }
-    // The stems of o and yo over a final: two rows from row 3, so that they
-    // show under the short initials whichever final follows.
-    for (int set : {2, 3}) {
-        for (int v : {9, 13}) {
-            Cell& g = glyphs[kVowelBase + set * 22 + v];
-            for (int col = 3; col <= 8; ++col) {
-                auto on = [&](int row, int c) { return g[row * 12 + c] != 0; };
-                bool stem = (on(3, col) || on(4, col)) && !on(4, col - 1) && !on(4, col + 1) &&
-                            !on(3, col - 1) && !on(3, col + 1);
-                if (!stem) continue;
-                g[3 * 12 + col] = 1;
-                g[4 * 12 + col] = 1;
-            }
-        }
-    }
+    // Over o (and a final) the stem rises into row 3, where a tall initial
+    // such as bieup or hieut ends: the initial leaves the stem's pixel free,
+    // so that bol and beul stay apart.
+    for (int i = 1; i < 20; ++i) glyphs[kInitialBase + 6 * 20 + i][3 * 12 + 6] = 0;
     return glyphs;
 }
 
