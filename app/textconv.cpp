@@ -35,6 +35,7 @@ bool LoadCodeTable() {
 }
 
 void BuildCodeTableInverse() {
+    std::memset(g_codeTableInverse, 0, sizeof g_codeTableInverse);
     for (int x = 0; x < kCodeTableEntries; ++x) {
         g_codeTableInverse[g_codeTable[x]] = static_cast<u16>(x);
     }
