@@ -9,15 +9,6 @@
 u16 g_codeTable[kCodeTableEntries + 1];
 u16 g_codeTableInverse[65536];
 
-char g_noticeLines[kNoticeLines][kNoticeLineSize];
-i32 g_noticeWidest = 0;
-i32 g_noticeScrollRange = 0;
-i32 g_noticeScrollStep = 0;
-u8 g_noticePresent = 0;
-
-char g_guildNames[kGuildNameLines][kGuildNameSize];
-u16 g_guildNameCount = 0;
-
 bool LoadCodeTable() {
     std::memset(g_codeTable, 0, sizeof g_codeTable);
     std::FILE* f = plat::OpenFile(app::InstallFile("\\jotowan.dat"), "rb");

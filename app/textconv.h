@@ -2,6 +2,7 @@
 // the two conversions, and the two plain-text files read at start-up: the
 // notice and the guild names.
 #pragma once
+#include "app/player.h"
 #include "platform/types.h"
 
 // jotowan.dat holds 65,535 entries. The table keeps one spare entry at the
@@ -32,19 +33,12 @@ void BuildCodeTableInverse();
 int WansungToJohab(const char* src, char* dst);
 int JohabToWansung(const char* src, char* dst);
 
-constexpr int kNoticeLines = 300;
+// The notice lines, the notice window's counters and the guild names live in
+// the player block (app/player.h), which is cleared as one.
+constexpr int kNoticeLines = kNoticeLineCount;
 constexpr int kNoticeLineSize = 100;
-constexpr int kGuildNameLines = 660;
+constexpr int kGuildNameLines = kGuildNameCount;
 constexpr int kGuildNameSize = 20;
-
-extern char g_noticeLines[kNoticeLines][kNoticeLineSize];
-extern i32 g_noticeWidest;
-extern i32 g_noticeScrollRange;
-extern i32 g_noticeScrollStep;
-extern u8 g_noticePresent;
-
-extern char g_guildNames[kGuildNameLines][kGuildNameSize];
-extern u16 g_guildNameCount;
 
 // Reads notice.txt: lines up to the one that starts with '9' (not counted),
 // at most 300, ending early at the end of the file. 1 when the file was
