@@ -3,28 +3,7 @@
 #pragma once
 #include "platform/types.h"
 
-// Typed line.
-class CHangulInput {
-  public:
-    char text[512] = {};
-    i32 length = 0;
-    i32 shift = 0;
-    void OnKey(u8) {}
-    void Commit() {}
-    void Clear() {
-        for (char& c : text) c = 0;
-        length = 0;
-    }
-    char* GetText() { return text; }
-};
-extern CHangulInput g_hangulInput;
-
-// Text conversion and text files.
-int JohabToWansung(const char* src, char* dst);
-int LoadCodeTable();
-int LoadNotice();
-void LoadGuildNames();
-void BuildInverseTable();
+// The font (the map's view panel owns it).
 void LoadFonts();
 
 

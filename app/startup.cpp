@@ -11,6 +11,8 @@
 #include "app/game_state.h"
 #include "app/map_files.h"
 #include "app/pending.h"
+#include "app/textconv.h"
+#include "ui/hangul_input.h"
 #include "app/player.h"
 #include "app/settings.h"
 #include "app/wndproc.h"
@@ -73,7 +75,7 @@ int InitGame() {
     LoadCodeTable();
     if (LoadNotice()) g_noticePresent = 1;
     LoadGuildNames();
-    BuildInverseTable();
+    BuildCodeTableInverse();
     SetupMapViewport();
     BuildLevelTable();
     BuildLightMasks();
@@ -136,6 +138,7 @@ int InitGame() {
     if (g_myFaction < 4) PlayMusic(kFactionMusic[g_myFaction]);
     g_inputEnabled = 0;
     g_inputMaxLength = 60;
+    g_hangulInput.SetMaxLength(g_inputMaxLength);
     g_receivePartial = 0;
     g_receiveStatus = 0;
     g_inWorld = 1;

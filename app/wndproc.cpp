@@ -7,6 +7,8 @@
 #include "app/clock.h"
 #include "app/game_state.h"
 #include "app/pending.h"
+#include "app/textconv.h"
+#include "ui/hangul_input.h"
 #include "app/player.h"
 #include "app/startup.h"
 #include "app/tables.h"
@@ -145,6 +147,7 @@ void OnEnter() {
             }
             g_numberBoxPurpose = 0;
             g_inputMaxLength = 60;
+            g_hangulInput.SetMaxLength(60);
             break;
         }
         default:
@@ -177,6 +180,7 @@ plat::LResult OnKeyDown(plat::WindowId w, plat::WParam wp, plat::LParam lp) {
             g_numberBoxPurpose = 0;
             g_pendingDropGold = 0;
             g_inputMaxLength = 60;
+            g_hangulInput.SetMaxLength(60);
         }
     } else if ((vk == plat::kVkUp || vk == plat::kVkDown) && g_inWorld.load() == 1) {
         g_inputHistoryCursor =

@@ -7,6 +7,8 @@
 #include "app/clock.h"
 #include "app/game_state.h"
 #include "app/pending.h"
+#include "app/textconv.h"
+#include "ui/hangul_input.h"
 #include "app/player.h"
 #include "app/startup.h"
 #include "app/tables.h"
