@@ -146,10 +146,12 @@ void LoadSpriteSetBytes(CSpriteSet& set, const u8* data, size_t size, bool rgb55
                 continue;
             }
             const i32 tokens = static_cast<i32>(slot.tokens[i]);
-            const size_t got = in.Left() < bytes ? in.Left() / 2 * 2 : static_cast<size_t>(bytes);
-            const u8* p = in.Take(got);
-            for (size_t j = 0; p && j < got / 2; ++j) fr->pixels[j] = U16At(p + 2 * j);
-            if (got < bytes) in.Skip(bytes);
+            const u8* p = in.Take(static_cast<size_t>(bytes));
+            if (!p) {  // the file ends inside this stream: the frame stays empty
+                slot.animation->frameTokens[i] = 0;
+                continue;
+            }
+            for (i32 j = 0; j < tokens; ++j) fr->pixels[j] = U16At(p + 2 * j);
             if (rgb555) ConvertStream(fr->pixels, tokens, slot.fileKey, slot.animation->key);
             fr->SetColorKey(slot.animation->key);
             slot.animation->frameTokens[i] = fr->ValidateStream(tokens) ? tokens : 0;
