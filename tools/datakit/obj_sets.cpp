@@ -361,26 +361,33 @@ Picture House(int imgW, int imgH, double cx, double base, double halfW, double w
                 p.Set(x, y, {0.95, 0.85, 0.45});
         }
     }
-    // Roof: two slopes meeting at a ridge above the wall tops.
-    const double top = base - wallH - halfW * 0.5;
-    const double ridge = top - halfW * 0.55;
-    p.Triangle(cx - halfW - 4, base - wallH + 2, cx, top - 2 + halfW * 0.5 - halfW * 0.5,
-               cx - halfW * 0.5, ridge, Scale(roof, 0.9));
-    p.Triangle(cx - halfW - 4, base - wallH + 2, cx, base - wallH - halfW * 0.5 + halfW * 0.5 + 2,
-               cx, top, Scale(roof, 0.9));
-    for (int y = static_cast<int>(ridge); y < base - wallH + 4; ++y)
-        for (int x = static_cast<int>(cx - halfW - 4); x < cx + halfW + 4; ++x) {
-            // The roof: the area between the ridge line and the wall tops.
-            double leftTop = base - wallH - (x - (cx - halfW)) * 0.5;
-            double rightTop = base - wallH - halfW * 0.5 + (x - cx) * 0.5;
-            double eave = x < cx ? leftTop : rightTop;
-            double ridgeY = ridge + std::fabs(x - (cx - halfW * 0.25)) * 0.3;
-            if (y >= ridgeY && y <= eave + 3) {
-                bool shingle = (static_cast<int>(y - ridgeY) % 6) == 0;
-                Rgb c = x < cx - halfW * 0.25 ? roof : Scale(roof, 0.75);
-                p.Set(x, y, shingle ? Scale(c, 0.7) : c);
-            }
+    // A hipped roof over the wall tops: four slopes up to an apex above the
+    // footprint's middle, overhanging the walls by a few pixels. The back
+    // slopes first, then the front ones.
+    const double o = 6;  // overhang
+    const double top = base - wallH;
+    const double lx = cx - halfW - o, ly = top - halfW * 0.5;
+    const double bx = cx, by = top + o * 0.5;
+    const double rx = cx + halfW + o, ry = top - halfW * 0.5;
+    const double tx = cx, ty = top - halfW - o * 0.5;
+    const double ax = cx, ay = top - halfW * 0.5 - wallH * 1.4;
+    p.Triangle(lx, ly, tx, ty, ax, ay, Scale(roof, 0.55));
+    p.Triangle(tx, ty, rx, ry, ax, ay, Scale(roof, 0.5));
+    auto slope = [&](double x0, double y0, double x1, double y1, double shade) {
+        p.Triangle(x0, y0, x1, y1, ax, ay, Scale(roof, shade));
+        // Shingle rows parallel to the eave.
+        for (int k = 1; k < 8; ++k) {
+            const double t = k / 8.0;
+            p.Line(x0 + (ax - x0) * t, y0 + (ay - y0) * t, x1 + (ax - x1) * t, y1 + (ay - y1) * t,
+                   0.5, Scale(roof, shade * 0.75));
         }
+    };
+    slope(lx, ly, bx, by, 1.0);
+    slope(bx, by, rx, ry, 0.78);
+    // A chimney on the right slope.
+    p.Rect(static_cast<int>(cx + halfW * 0.35), static_cast<int>(ay + wallH * 0.35),
+           static_cast<int>(cx + halfW * 0.35 + 8), static_cast<int>(ay + wallH * 0.75),
+           {0.5, 0.3, 0.25});
     return p;
 }
 
