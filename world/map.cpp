@@ -7,9 +7,13 @@
 #include <string>
 
 #include "app/tables.h"
+#include "display/darken.h"
+#include "display/light.h"
 #include "platform/files.h"
 
 CMap g_map;
+CRenderer& g_renderer = g_map.viewPanel.renderer;
+CHangulFont& g_font = g_map.viewPanel.font;
 
 namespace {
 
@@ -235,4 +239,7 @@ void CMap::FillPointerTables() {
     for (i32 i = 0; i < 30; ++i) npcs[i] = &g_npcs[i];
     for (i32 i = 0; i < 65000; ++i) groundItems[i] = &g_groundItems[i];
     for (i32 i = 0; i < 1000; ++i) effects[i] = &g_effects[i];
+    lightGrid = g_lightLevels;
+    for (i32 i = 0; i < kMapLightSlots; ++i) lightSources[i] = &g_lightSources[i];
+    for (i32 k = 0; k < kMapLightMasks; ++k) lightMasks[k] = g_lightMasks[k];
 }

@@ -134,6 +134,8 @@ class CMap {
     void DrawActor(u16* dst, i32 pitch, u32 code, i32 wx, i32 wy);
     void DrawBubble(u16* dst, i32 pitch, u32 code, i32 wx, i32 wy);
     void DrawEffectGlows(u16* dst, i32 pitch);
+    // A bubble's text twice, dark one pixel right of the white, from x + 32.
+    void DrawSpeechText(u16* dst, i32 pitch, const char* text, size_t size, i32 x, i32 y);
 };
 
 extern CMap g_map;

@@ -9,4 +9,7 @@ void CViewPanel::SetRect(i32 newStyle, i32 left, i32 top, i32 right, i32 bottom)
         outerRect = {left, top, right, bottom};
         clientRect = {left, top + 20, right, bottom};
     }
+    renderer.SetClipRect(clientRect.left, outerRect.top, clientRect.right, clientRect.bottom);
+    renderer.SetPixelFormat(pixelDepth);
+    font.SetClipRect(clientRect.left, outerRect.top, clientRect.right, clientRect.bottom);
 }

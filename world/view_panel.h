@@ -3,6 +3,8 @@
 // renderer and only font. Setting its rectangle hands the clip rectangle and
 // the 50 % masks of the display's format to both.
 #pragma once
+#include "display/font.h"
+#include "display/renderer.h"
 #include "platform/types.h"
 
 struct ViewRect {
@@ -42,4 +44,10 @@ class CViewPanel {
     float scrollY = 0;  // the camera y, g_cameraY
     float scrollX = 0;  // the camera x, g_cameraX
     i32 style = 0;
+    CRenderer renderer;
+    CHangulFont font;
 };
+
+// The program's only renderer and only font, the view panel's.
+extern CRenderer& g_renderer;
+extern CHangulFont& g_font;
