@@ -270,6 +270,46 @@ TEST_F(MapTest, AnimationTimeOnlyMovesForward) {
     EXPECT_EQ(g_map.pixelDepth, 15);
 }
 
+TEST(ViewPanel, SetRectHandsTheClipAndTheFormatsMasksToRendererAndFont) {
+    CViewPanel p;
+    struct Case {
+        u8 depth;
+        u32 mask32;
+        u16 mask16;
+    };
+    for (const Case& c : {Case{15, 0x7BDE7BDE, 0x7BDE}, Case{16, 0xF7DEF7DE, 0xF7DE}}) {
+        p.pixelDepth = c.depth;
+        p.SetRect(1, 0, 0, 640, 480);
+        EXPECT_EQ(p.renderer.halfMask32, c.mask32);
+        EXPECT_EQ(p.renderer.halfMask16, c.mask16);
+        EXPECT_EQ(p.renderer.pixelDepth, c.depth);
+        EXPECT_EQ(p.renderer.clipMinX, 0);
+        EXPECT_EQ(p.renderer.clipMinY, 0);
+        EXPECT_EQ(p.renderer.clipMaxX, 640);
+        EXPECT_EQ(p.renderer.clipMaxY, 480);
+        EXPECT_EQ(p.font.clipMaxX, 640);
+        EXPECT_EQ(p.font.clipMaxY, 480);
+    }
+    // Style 2: the clip keeps the outer top.
+    p.SetRect(2, 10, 30, 630, 470);
+    EXPECT_EQ(p.renderer.clipMinY, 30);
+    EXPECT_EQ(p.font.clipMinY, 30);
+    EXPECT_EQ(p.renderer.clipMinX, 10);
+    EXPECT_EQ(p.renderer.clipMaxY, 470);
+}
+
+TEST_F(MapTest, SetViewportCopiesTheMapsDepthIntoThePanel) {
+    g_map.pixelDepth = 15;
+    SetupMapViewport();
+    EXPECT_EQ(g_map.viewPanel.pixelDepth, 15);
+    EXPECT_EQ(g_renderer.halfMask16, 0x7BDE);
+    EXPECT_EQ(g_map.viewPanel.clientRect.right, 640);
+    EXPECT_EQ(g_map.viewPanel.style, 1);
+    g_map.pixelDepth = 16;
+    SetupMapViewport();
+    EXPECT_EQ(g_renderer.halfMask32, 0xF7DEF7DEu);
+}
+
 TEST(ViewPanel, StyleTwoMovesTheClientAreaBelowATitleBand) {
     CViewPanel p;
     p.SetRect(1, 0, 0, 640, 480);
