@@ -88,6 +88,7 @@ class MapGoldenTest : public ::testing::Test {
     void SetUp() override {
         for (i32 i = 0; i < g_characterCapacity; ++i) g_characters[i].Reset();
         for (i32 i = 0; i < g_monsterCapacity; ++i) g_monsters[i].Reset();
+        for (NpcInfo& npc : g_npcs) npc.speechShown = 0;
         // Keep the map's NPCs; only the actor grid's characters and monsters go.
         for (i64 c = 0; c < i64{g_map.width} * g_map.height; ++c)
             if (g_map.actorGrid[c] < kNpcCodeBase || g_map.actorGrid[c] >= kMonsterCodeBase)
