@@ -108,6 +108,39 @@ TEST_F(MapDrawTest, GroundTilesFillTheDiamondsOfTheirCells) {
     EXPECT_EQ(At(sx + 32, sy), kBackground);
 }
 
+TEST_F(MapDrawTest, DrawTileClipsToTheClientRectangle) {
+    // The diamond's pixels inside [left, right) x [top, bottom), counted from the row table.
+    auto inside = [](i32 x, i32 y, i32 left, i32 top, i32 right, i32 bottom) {
+        i32 n = 0;
+        for (i32 r = 0; r < kTileRowCount; ++r)
+            for (i32 i = 0; i < g_map.tileRows[r].bytes / 2; ++i) {
+                const i32 px = x + g_map.tileRows[r].left + i, py = y + r;
+                n += px >= left && px < right && py >= top && py < bottom;
+            }
+        return n;
+    };
+    struct Case {
+        i32 x, y;
+    };
+    const Case cases[] = {{100, 100}, {-20, -10}, {620, 470}, {-63, 5}, {-64, 5}, {5, -31},
+                          {5, -32},   {639, 0},   {0, 479},   {640, 0}, {0, 480}, {-5000, 9000}};
+    for (const ViewRect& rect : {ViewRect{0, 0, 640, 480}, ViewRect{100, 60, 300, 200}}) {
+        g_map.viewPanel.clientRect = rect;
+        for (const Case& c : cases) {
+            screen.assign(kW * kH, kBackground);
+            g_map.DrawTile(screen.data(), 1, c.x, c.y, kW);
+            EXPECT_EQ(Count(kTileColour),
+                      inside(c.x, c.y, rect.left, rect.top, rect.right, rect.bottom))
+                << c.x << "," << c.y << " in " << rect.left << "," << rect.top;
+        }
+    }
+    g_map.viewPanel.clientRect = {0, 0, kW, kH};
+    screen.assign(kW * kH, kBackground);
+    g_map.DrawTile(screen.data(), 0, 100, 100, kW);  // tile 0 is never drawn
+    g_map.DrawTile(screen.data(), 3, 100, 100, kW);  // beyond the tile image
+    EXPECT_EQ(Count(kBackground), kW * kH);
+}
+
 TEST_F(MapDrawTest, BothPanelsOpenDrawNothingAndALeftPanelHidesTheLeftHalf) {
     for (i32 i = 0; i < 16 * 16; ++i) g_map.groundTiles[i] = 1;
     LookAt(8, 8);
