@@ -76,10 +76,10 @@ class MapGoldenTest : public ::testing::Test {
         g_colorDepth = 16;
         LoadObjectList();
         g_map.pixelDepth = 16;
-        g_map.LoadTiles(kit + "/tile/tile.ltf");
+        LoadGroundTiles();
         LoadWorldMap();
-        g_map.FillPointerTables();
-        g_map.BuildRegionMap();
+        FillMapPointerTables();
+        ASSERT_EQ(g_map.TileCount(), 9);
         BuildLightMasks();
         g_font.LoadFonts();
     }
