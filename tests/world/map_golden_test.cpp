@@ -30,14 +30,19 @@ struct Image {
     std::vector<u8> rgb;
 };
 
-Image FromRgb565(const std::vector<u16>& px, i32 pitch) {
+Image FromScreen(const std::vector<u16>& px, i32 pitch, u8 depth) {
     Image im{kW, kH, std::vector<u8>(kW * kH * 3)};
     for (i32 y = 0; y < kH; ++y)
         for (i32 x = 0; x < kW; ++x) {
             const u16 p = px[y * pitch + x];
             u8* o = &im.rgb[(y * kW + x) * 3];
-            o[0] = static_cast<u8>((p >> 11) * 255 / 31);
-            o[1] = static_cast<u8>(((p >> 5) & 63) * 255 / 63);
+            if (depth == 15) {
+                o[0] = static_cast<u8>(((p >> 10) & 31) * 255 / 31);
+                o[1] = static_cast<u8>(((p >> 5) & 31) * 255 / 31);
+            } else {
+                o[0] = static_cast<u8>((p >> 11) * 255 / 31);
+                o[1] = static_cast<u8>(((p >> 5) & 63) * 255 / 63);
+            }
             o[2] = static_cast<u8>((p & 31) * 255 / 31);
         }
     return im;
@@ -69,13 +74,15 @@ bool ReadPpm(const std::string& path, Image* im) {
 
 class MapGoldenTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { LoadKit(16); }
+    // The sample install folder for a display of `depth` bits.
+    static void LoadKit(u8 depth) {
         const std::string& kit = testsupport::DatakitFolder();
         testsupport::UseSettingsOf(kit);
         ResetSpriteSets();
-        g_colorDepth = 16;
+        g_colorDepth = depth;
         LoadObjectList();
-        g_map.pixelDepth = 16;
+        g_map.pixelDepth = depth;
         LoadGroundTiles();
         LoadWorldMap();
         FillMapPointerTables();
@@ -83,7 +90,11 @@ class MapGoldenTest : public ::testing::Test {
         BuildLightMasks();
         g_font.LoadFonts();
     }
-    static void TearDownTestSuite() { ResetSpriteSets(); }
+    static void TearDownTestSuite() {
+        ResetSpriteSets();
+        g_colorDepth = 16;
+        g_map.pixelDepth = 16;
+    }
 
     void SetUp() override {
         for (i32 i = 0; i < g_characterCapacity; ++i) g_characters[i].Reset();
@@ -140,6 +151,24 @@ class MapGoldenTest : public ::testing::Test {
         g_cameraY = static_cast<float>(g_map.originY + (y - x) * 16 - kH / 2);
     }
 
+    void VillageScene() {
+        Own(31, 31);
+        CharInfo& walker = Character(2, 1, 33, 30, 7 + 2, 2, 3);
+        walker.offX = 8;
+        walker.offY = 4;
+        Say(walker.speechText, &walker.speechShown, &walker.speechLength, "Hello there!");
+        CharInfo& guildsman = Character(8, 0, 30, 33, 0, 1, 0);
+        guildsman.guild = 21;
+        Say(guildsman.speechText, &guildsman.speechShown, &guildsman.speechLength, "Good day");
+        NpcInfo& merchant = g_npcs[1];
+        Say(merchant.speechText, &merchant.speechShown, &merchant.speechLength, "Welcome!");
+        Character(3, 2, 29, 32, 2 * 3 + 21, 6, 4);
+        Character(4, 3, 33, 33, 33, 5, 2);
+        Monster(5, 2, 35, 35, 2, 7, 1);
+        Monster(6, 1, 36, 33, 0, 3, 2);
+        Monster(7, 3, 34, 36, 4, 1, 3);
+    }
+
     template <size_t N>
     static void Say(char (&text)[N], u8* shown, u8* length, const char* what) {
         std::snprintf(text, N, "%s", what);
@@ -149,7 +178,7 @@ class MapGoldenTest : public ::testing::Test {
 
     void ExpectGolden(const std::string& name) {
         g_map.Draw(screen.data(), 640);
-        const Image drawn = FromRgb565(screen, 640);
+        const Image drawn = FromScreen(screen, 640, 16);
         const std::string stored =
             std::string(VELMORA_SOURCE_DIR) + "/tests/world/golden/" + name + ".ppm";
         if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
@@ -172,21 +201,7 @@ class MapGoldenTest : public ::testing::Test {
 };
 
 TEST_F(MapGoldenTest, VillageSquareWithPeopleAndMonsters) {
-    Own(31, 31);
-    CharInfo& walker = Character(2, 1, 33, 30, 7 + 2, 2, 3);
-    walker.offX = 8;
-    walker.offY = 4;
-    Say(walker.speechText, &walker.speechShown, &walker.speechLength, "Hello there!");
-    CharInfo& guildsman = Character(8, 0, 30, 33, 0, 1, 0);
-    guildsman.guild = 21;
-    Say(guildsman.speechText, &guildsman.speechShown, &guildsman.speechLength, "Good day");
-    NpcInfo& merchant = g_npcs[1];
-    Say(merchant.speechText, &merchant.speechShown, &merchant.speechLength, "Welcome!");
-    Character(3, 2, 29, 32, 2 * 3 + 21, 6, 4);
-    Character(4, 3, 33, 33, 33, 5, 2);
-    Monster(5, 2, 35, 35, 2, 7, 1);
-    Monster(6, 1, 36, 33, 0, 3, 2);
-    Monster(7, 3, 34, 36, 4, 1, 3);
+    VillageScene();
     ExpectGolden("village");
 }
 
@@ -215,6 +230,29 @@ TEST_F(MapGoldenTest, ForestPathWithMonstersOfEveryStatus) {
     Monster(7, 3, 9, 30, 4, 1, 3);
     Monster(8, 1, 7, 28, 0, 2, 4);  // not drawn, only its shadow
     ExpectGolden("forest_path");
+}
+
+class MapGolden555Test : public MapGoldenTest {
+  protected:
+    static void SetUpTestSuite() { LoadKit(15); }
+};
+
+// On an RGB555 display the tiles, the sprite streams and their keys are
+// converted and the blends use the 15-bit masks: the scene looks the same,
+// within the precision the format loses.
+TEST_F(MapGolden555Test, VillageSquareLooksTheSameOnAn15BitDisplay) {
+    ASSERT_EQ(g_renderer.halfMask16, 0x7BDE);
+    VillageScene();
+    g_map.Draw(screen.data(), 640);
+    const Image drawn = FromScreen(screen, 640, 15);
+    WritePpm(testsupport::OutputPath("map_village_555.ppm"), drawn);
+    Image want;
+    ASSERT_TRUE(
+        ReadPpm(std::string(VELMORA_SOURCE_DIR) + "/tests/world/golden/village.ppm", &want));
+    ASSERT_EQ(want.rgb.size(), drawn.rgb.size());
+    size_t far = 0;
+    for (size_t i = 0; i < want.rgb.size(); ++i) far += std::abs(want.rgb[i] - drawn.rgb[i]) > 24;
+    EXPECT_LT(far, want.rgb.size() / 200) << "channels off by more than 24";
 }
 
 }  // namespace
