@@ -104,14 +104,21 @@ class Picture {
                 if (!(neg && pos)) Set(x, y, c);
             }
     }
-    // A thick line.
+    // A thick line: the pixels within r of the segment.
     void Line(double x0, double y0, double x1, double y1, double r, Rgb c) {
-        double len = std::hypot(x1 - x0, y1 - y0);
-        int steps = static_cast<int>(len * 2) + 1;
-        for (int i = 0; i <= steps; ++i) {
-            double t = static_cast<double>(i) / steps;
-            Ellipse(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, r, r, c, false);
-        }
+        const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+        const int minX = static_cast<int>(std::floor(std::fmin(x0, x1) - r));
+        const int maxX = static_cast<int>(std::ceil(std::fmax(x0, x1) + r));
+        const int minY = static_cast<int>(std::floor(std::fmin(y0, y1) - r));
+        const int maxY = static_cast<int>(std::ceil(std::fmax(y0, y1) + r));
+        for (int y = minY; y <= maxY; ++y)
+            for (int x = minX; x <= maxX; ++x) {
+                const double px = x + 0.5 - x0, py = y + 0.5 - y0;
+                double t = len2 > 0 ? (px * dx + py * dy) / len2 : 0;
+                t = t < 0 ? 0 : (t > 1 ? 1 : t);
+                const double ex = px - t * dx, ey = py - t * dy;
+                if (ex * ex + ey * ey <= r * r) Set(x, y, c);
+            }
     }
 
     int w, h;
@@ -201,9 +208,19 @@ inline std::vector<u8> ObjectFileBytes(const ObjSet& set) {
         for (u8 l : a.partLinks) b.u8v(l);
         b.zeros(92);
     }
+    // The streams, written straight into the buffer (little-endian tokens).
+    size_t tokens = 0;
+    for (const ObjAnimation& a : set.animations)
+        for (const auto& f : a.frames) tokens += f.size();
+    size_t at = b.data.size();
+    b.data.resize(at + tokens * 2);
+    u8* out = b.data.data();
     for (const ObjAnimation& a : set.animations)
         for (const auto& f : a.frames)
-            for (u16 t : f) b.u16v(t);
+            for (u16 t : f) {
+                out[at++] = static_cast<u8>(t);
+                out[at++] = static_cast<u8>(t >> 8);
+            }
     return b.data;
 }
 
