@@ -157,7 +157,7 @@ class AUTHLINK_API CAuthLink {
 
   private:
     int Request(std::uint32_t type, const void* body, unsigned bodySize, authlink::Event* reply,
-                std::int32_t* result);
+                std::int32_t* result, _DB_MEMBER_INFO* memberOut = nullptr);
 };
 
 // The two texts OnRecv writes to the log.

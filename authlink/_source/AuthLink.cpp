@@ -177,7 +177,7 @@ void CAuthLink::Close() {
 }
 
 int CAuthLink::Request(std::uint32_t type, const void* body, unsigned bodySize, Event* reply,
-                       std::int32_t* result) {
+                       std::int32_t* result, _DB_MEMBER_INFO* memberOut) {
     if (!m_hub) return -1;
     unsigned char payload[8 + sizeof(_DB_MEMBER_INFO)];
     {
@@ -186,6 +186,11 @@ int CAuthLink::Request(std::uint32_t type, const void* body, unsigned bodySize, 
         if (result) *result = -1;
         m_cancelEvent->ResetLocked();
         reply->ResetLocked();
+        if (memberOut) {
+            // Armed only now, so a reply to an earlier request cannot reach it.
+            m_memberInfoOut = memberOut;
+            memberOut->result = -1;
+        }
         WriteU32(payload, type);
         WriteU32(payload + 4, std::uint32_t(m_sequence));
     }
@@ -213,12 +218,7 @@ int CAuthLink::AddMember(_DB_MEMBER_INFO* info) {
 
 int CAuthLink::GetMemberInfo(_DB_GET_MEMBER_INFO* in, _DB_MEMBER_INFO* out) {
     if (!in || !out || !m_hub) return 0;
-    {
-        std::lock_guard<std::mutex> lock(m_hub->mutex);
-        m_memberInfoOut = out;
-        out->result = -1;
-    }
-    return Request(kTypeGetMemberInfo, in, sizeof(*in), m_getMemberInfoEvent, nullptr);
+    return Request(kTypeGetMemberInfo, in, sizeof(*in), m_getMemberInfoEvent, nullptr, out);
 }
 
 int CAuthLink::SetMemberInfo(_DB_SET_MEMBER_INFO* info) {
