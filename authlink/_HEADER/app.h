@@ -34,7 +34,7 @@ class CLog {
     void Append(const char* line);
 
     std::mutex m_mutex;
-    char m_fileName[64] = {};
+    char m_fileName[4200] = {};
     int m_lineCounter = 0;
 };
 

@@ -17,7 +17,7 @@
 namespace authlink {
 
 namespace {
-constexpr const char* kModule = "_overlappedClient.cpp";
+constexpr const char* kClientModule = "_overlappedClient.cpp";
 
 // Milliseconds left until deadline, for poll.
 int MsLeft(std::chrono::steady_clock::time_point deadline) {
@@ -62,8 +62,8 @@ int CoverlappedClient::Create(const ClientSettings& settings) {
 }
 
 int CoverlappedClient::FailAttempt(int socket, int line, const char* what, int error) {
-    if (what && g_log) g_log->WriteAt(kModule, line, "%s", what);
-    if (error && g_log) g_log->WriteAt(kModule, line, "%s", ErrnoText(error).c_str());
+    if (what && g_log) g_log->WriteAt(kClientModule, line, "%s", what);
+    if (error && g_log) g_log->WriteAt(kClientModule, line, "%s", ErrnoText(error).c_str());
     if (socket >= 0) close(socket);
     m_connecting = false;
     return 0;
@@ -129,7 +129,7 @@ int CoverlappedClient::Connect(std::uint32_t connectTimeoutMs) {
         }
     }
     if (!io) {
-        if (error) AUTHLINK_LOG_AT(kModule, "%s", ErrnoText(error).c_str());
+        if (error) AUTHLINK_LOG_AT(kClientModule, "%s", ErrnoText(error).c_str());
         AUTHLINK_LOG("서버와 접속 실패");
         if (s >= 0) close(s);
         m_connected = false;
@@ -152,7 +152,7 @@ int CoverlappedClient::Connect(std::uint32_t connectTimeoutMs) {
         m_worker = std::thread(&CoverlappedClient::Worker, this);
     } catch (const std::system_error&) {
         // Nobody would complete the connection's operations: drop it.
-        AUTHLINK_LOG_AT(kModule, "%s", ErrnoText(EAGAIN).c_str());
+        AUTHLINK_LOG_AT(kClientModule, "%s", ErrnoText(EAGAIN).c_str());
         m_io = nullptr;
         m_connected = false;
         delete io;
@@ -172,7 +172,7 @@ void CoverlappedClient::Worker() {
         int r = poll(fds, 3, -1);
         if (r < 0) {
             if (errno == EINTR) continue;
-            AUTHLINK_LOG_AT(kModule, "%s", ErrnoText(errno).c_str());
+            AUTHLINK_LOG_AT(kClientModule, "%s", ErrnoText(errno).c_str());
             break;
         }
         // A stop request goes before pending completions.

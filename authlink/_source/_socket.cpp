@@ -16,7 +16,7 @@
 namespace authlink {
 
 namespace {
-constexpr const char* kModule = "_socket.cpp";
+constexpr const char* kSocketModule = "_socket.cpp";
 }
 
 CByteBuffer::~CByteBuffer() {
@@ -129,7 +129,7 @@ int CoverlappedIO::Open(int socket, const IoSettings& settings, IoCallback onRec
     sockaddr_in peer{};
     socklen_t len = sizeof(peer);
     if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &len) != 0) {
-        AUTHLINK_LOG_AT(kModule, "%s", ErrnoText(errno).c_str());
+        AUTHLINK_LOG_AT(kSocketModule, "%s", ErrnoText(errno).c_str());
     } else {
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &peer.sin_addr, text, sizeof(text));
@@ -140,7 +140,7 @@ int CoverlappedIO::Open(int socket, const IoSettings& settings, IoCallback onRec
     m_recv.Resize(settings.maxRecvDataSize);
     m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wakeFd < 0) {
-        AUTHLINK_LOG_AT(kModule, "%s", ErrnoText(errno).c_str());
+        AUTHLINK_LOG_AT(kSocketModule, "%s", ErrnoText(errno).c_str());
         return 0;
     }
     return 1;

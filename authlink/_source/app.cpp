@@ -2,6 +2,9 @@
 #include "authlink/_HEADER/app.h"
 
 #include <time.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <cstdarg>
 #include <cstdio>
@@ -64,7 +67,12 @@ void CApp::Shutdown() {
 }
 
 CLog::CLog(const char* baseName) {
-    std::snprintf(m_fileName, sizeof(m_fileName), "%s.log", baseName);
+    // The file lies in the current folder; later lines go to the same file.
+    char folder[PATH_MAX];
+    if (getcwd(folder, sizeof(folder)))
+        std::snprintf(m_fileName, sizeof(m_fileName), "%s/%s.log", folder, baseName);
+    else
+        std::snprintf(m_fileName, sizeof(m_fileName), "%s.log", baseName);
     FILE* f = std::fopen(m_fileName, "w");
     if (!f) return;
     std::fprintf(f, "%s info.\n\n", g_app.caption);
