@@ -7,6 +7,7 @@
 
 #include "authlink/AuthLink.h"
 #include "tests/authlink/peers.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -177,6 +178,30 @@ TEST_F(CreateTest, CloseNotificationByFunction) {
     link.Close();
     EXPECT_EQ(g_closeCalls, 1);
     EXPECT_EQ(Host().closes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CreateTest, TheSampleInstallFoldersLoginIniIsComplete) {
+    std::vector<u8> ini = testsupport::ReadBytes(testsupport::DatakitFolder() + "/Login.ini");
+    ASSERT_FALSE(ini.empty());
+    folder.WriteFile("Login.ini", std::string(ini.begin(), ini.end()));
+    CAuthLink link;
+    auto info = Info();
+    ASSERT_EQ(link.Create(&info), 1);
+    EXPECT_EQ(Host().posts, 0);  // nothing defaulted, nothing logged
+    EXPECT_EQ(folder.ReadFile("Login.ini"), std::string(ini.begin(), ini.end()));
+
+    // The kit's accounts work with the login server on the kit's port.
+    authtest::LoginServer server({}, testsupport::DatakitFolder() + "/login-accounts.txt");
+    auto ex = authtest::ExInfo(server.Port());
+    CAuthLink other;
+    ASSERT_EQ(other.Create(&ex), 1);
+    ASSERT_EQ(other.ConnectServer(), 1);
+    _DB_LOGIN_INFO r = authtest::LoginRecord("test", "test");
+    EXPECT_EQ(other.Login(&r), 1001);
 }
 
 }  // namespace
