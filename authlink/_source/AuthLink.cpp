@@ -74,93 +74,112 @@ bool MakeEvents(CAuthLink* self) {
 }  // namespace
 
 int CAuthLink::Create(_AUTHLINK_CREATE_INFO* info) {
-    if (!info) return 0;
-    if (!authlink::g_app.Init(info->caption, info->iniPath, info->hooks)) return 0;
-    authlink::g_app.hostWindow = info->hostWindow;
+    try {
+        if (!info) return 0;
+        // The old connection ends before the log it writes to is replaced.
+        delete m_connection;
+        m_connection = nullptr;
+        if (!authlink::g_app.Init(info->caption, info->iniPath, info->hooks)) return 0;
+        authlink::g_app.hostWindow = info->hostWindow;
 
-    delete m_connection;
-    m_connection = new (std::nothrow)
-        CoverlappedClient(&CAuthLink::OnConnect, &CAuthLink::OnRecv, &CAuthLink::OnClose, this);
-    if (!m_connection || !m_connection->CreateFromIni(info->iniPath)) return 0;
+        m_connection = new (std::nothrow)
+            CoverlappedClient(&CAuthLink::OnConnect, &CAuthLink::OnRecv, &CAuthLink::OnClose, this);
+        if (!m_connection || !m_connection->CreateFromIni(info->iniPath)) return 0;
 
-    authlink::CConfigFile file(info->iniPath);
-    file.SetSection(":AUTHLINK");
-    file.AddUInt("return_timeout", &m_returnTimeout, 10000);
-    if (!file.Read() && !file.Write()) return 0;
+        authlink::CConfigFile file(info->iniPath);
+        file.SetSection(":AUTHLINK");
+        file.AddUInt("return_timeout", &m_returnTimeout, 10000);
+        if (!file.Read() && !file.Write()) return 0;
 
-    m_notifyMode = info->notifyMode;
-    m_closeNotify = info->closeNotify;
-    m_signalEvent = info->hooks.signalEvent;
-    return MakeEvents(this) ? 1 : 0;
+        m_notifyMode = info->notifyMode;
+        m_closeNotify = info->closeNotify;
+        m_signalEvent = info->hooks.signalEvent;
+        return MakeEvents(this) ? 1 : 0;
+    } catch (...) {
+        // Nothing is thrown across the library's boundary.
+        return 0;
+    }
 }
 
 int CAuthLink::Create(_AUTHLINK_CREATE_EX_INFO* info) {
-    if (!info) return 0;
-    if (!authlink::g_app.Init(info->caption, info->iniPath, info->hooks)) return 0;
-    authlink::g_app.hostWindow = info->hostWindow;
+    try {
+        if (!info) return 0;
+        // The old connection ends before the log it writes to is replaced.
+        delete m_connection;
+        m_connection = nullptr;
+        if (!authlink::g_app.Init(info->caption, info->iniPath, info->hooks)) return 0;
+        authlink::g_app.hostWindow = info->hostWindow;
 
-    delete m_connection;
-    m_connection = new (std::nothrow)
-        CoverlappedClient(&CAuthLink::OnConnect, &CAuthLink::OnRecv, &CAuthLink::OnClose, this);
-    if (!m_connection) return 0;
-    authlink::ClientSettings s;
-    authlink::CopyText(s.address, sizeof(s.address), info->address);
-    s.port = info->port;
-    s.sendTimeout = info->send_timeout;
-    s.recvTimeout = info->recv_timeout;
-    s.sendPacketSize = info->send_packet_size;
-    s.recvPacketSize = info->recv_packet_size;
-    s.maxSendDataSize = info->max_send_data_size;
-    s.maxRecvDataSize = info->max_recv_data_size;
-    s.securityType = info->security_type;
-    if (!m_connection->Create(s)) return 0;
+        m_connection = new (std::nothrow)
+            CoverlappedClient(&CAuthLink::OnConnect, &CAuthLink::OnRecv, &CAuthLink::OnClose, this);
+        if (!m_connection) return 0;
+        authlink::ClientSettings s;
+        authlink::CopyText(s.address, sizeof(s.address), info->address);
+        s.port = info->port;
+        s.sendTimeout = info->send_timeout;
+        s.recvTimeout = info->recv_timeout;
+        s.sendPacketSize = info->send_packet_size;
+        s.recvPacketSize = info->recv_packet_size;
+        s.maxSendDataSize = info->max_send_data_size;
+        s.maxRecvDataSize = info->max_recv_data_size;
+        s.securityType = info->security_type;
+        if (!m_connection->Create(s)) return 0;
 
-    m_notifyMode = info->notifyMode;
-    m_closeNotify = info->closeNotify;
-    m_signalEvent = info->hooks.signalEvent;
-    m_returnTimeout = info->return_timeout;
-    return MakeEvents(this) ? 1 : 0;
+        m_notifyMode = info->notifyMode;
+        m_closeNotify = info->closeNotify;
+        m_signalEvent = info->hooks.signalEvent;
+        m_returnTimeout = info->return_timeout;
+        return MakeEvents(this) ? 1 : 0;
+    } catch (...) {
+        // Nothing is thrown across the library's boundary.
+        return 0;
+    }
 }
 
 int CAuthLink::ConnectServer() {
-    if (!m_connection || !m_hub) return 0;
-    {
-        std::lock_guard<std::mutex> lock(m_hub->mutex);
-        m_connecting = 1;
-        m_connectResult = 0;
-        m_cancelEvent->ResetLocked();
-        m_connectEvent->ResetLocked();
-    }
-    if (m_connection->Connect(m_returnTimeout))
-        authlink::WaitAny(m_connectEvent, m_cancelEvent, m_returnTimeout);
-
-    bool connected = false;
-    unsigned char payload[12];
-    {
-        std::lock_guard<std::mutex> lock(m_hub->mutex);
-        if (m_connectResult == 1) {
-            connected = true;
+    try {
+        if (!m_connection || !m_hub) return 0;
+        {
+            std::lock_guard<std::mutex> lock(m_hub->mutex);
+            m_connecting = 1;
             m_connectResult = 0;
             m_cancelEvent->ResetLocked();
             m_connectEvent->ResetLocked();
-            m_sequence = std::int32_t(std::uint32_t(m_sequence) + 1);
-            WriteU32(payload, kTypeHandshake);
-            WriteU32(payload + 4, std::uint32_t(m_sequence));
-            WriteU32(payload + 8, authlink::kHandshakeWord);
         }
+        if (m_connection->Connect(m_returnTimeout))
+            authlink::WaitAny(m_connectEvent, m_cancelEvent, m_returnTimeout);
+
+        bool connected = false;
+        unsigned char payload[12];
+        {
+            std::lock_guard<std::mutex> lock(m_hub->mutex);
+            if (m_connectResult == 1) {
+                connected = true;
+                m_connectResult = 0;
+                m_cancelEvent->ResetLocked();
+                m_connectEvent->ResetLocked();
+                m_sequence = std::int32_t(std::uint32_t(m_sequence) + 1);
+                WriteU32(payload, kTypeHandshake);
+                WriteU32(payload + 4, std::uint32_t(m_sequence));
+                WriteU32(payload + 8, authlink::kHandshakeWord);
+            }
+        }
+        if (connected && m_connection->Send(payload, sizeof(payload))) {
+            authlink::WaitAny(m_connectEvent, m_cancelEvent, m_returnTimeout);
+        }
+        int result;
+        {
+            std::lock_guard<std::mutex> lock(m_hub->mutex);
+            m_connecting = 0;
+            result = m_connectResult;
+        }
+        // A connection whose handshake failed is closed, so the next try starts clean.
+        if (connected && result != 1) m_connection->Disconnect();
+        return result;
+    } catch (...) {
+        // Nothing is thrown across the library's boundary.
+        return 0;
     }
-    if (connected && m_connection->Send(payload, sizeof(payload))) {
-        authlink::WaitAny(m_connectEvent, m_cancelEvent, m_returnTimeout);
-    }
-    int result;
-    {
-        std::lock_guard<std::mutex> lock(m_hub->mutex);
-        m_connecting = 0;
-        result = m_connectResult;
-    }
-    // A connection whose handshake failed is closed, so the next try starts clean.
-    if (connected && result != 1) m_connection->Disconnect();
-    return result;
 }
 
 void CAuthLink::Cancel() {

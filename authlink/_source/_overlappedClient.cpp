@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 
 #include "authlink/_HEADER/app.h"
 #include "authlink/_HEADER/config.h"
@@ -115,14 +116,17 @@ int CoverlappedClient::Connect(std::uint32_t connectTimeoutMs) {
     }
     CoverlappedIO* io = nullptr;
     if (error == 0) {
-        io = new CoverlappedIO;
+        io = new (std::nothrow) CoverlappedIO;
         IoSettings ios;
         ios.maxSendDataSize = m_settings.maxSendDataSize;
         ios.maxRecvDataSize = m_settings.maxRecvDataSize;
         ios.sendTimeout = m_settings.sendTimeout;
         ios.recvTimeout = m_settings.recvTimeout;
         ios.securityType = m_settings.securityType;
-        if (!io->Open(s, ios, m_onRecv, m_user)) {
+        if (!io) {
+            close(s);
+            s = -1;
+        } else if (!io->Open(s, ios, m_onRecv, m_user)) {
             delete io;  // closes the socket
             io = nullptr;
             s = -1;
