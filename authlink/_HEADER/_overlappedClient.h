@@ -46,6 +46,7 @@ class CoverlappedClient {
   private:
     void Worker();
     void Reap();
+    void DrainStop();
     int FailAttempt(int socket, int line, const char* what, int error);
 
     IoCallback m_onConnect, m_onRecv, m_onClose;

@@ -117,6 +117,7 @@ class CoverlappedIO {
     const unsigned char* Payload() { return m_recv.Data(); }
 
     std::uint32_t FramesSent() const { return m_framesSent; }
+    CByteBuffer& SendBuffer() { return m_send; }
     std::uint32_t FramesReceived() const { return m_framesReceived; }
 
   private:

@@ -86,9 +86,7 @@ int CoverlappedClient::Connect(std::uint32_t connectTimeoutMs) {
         m_stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (m_stopFd < 0) return FailAttempt(-1, __LINE__, nullptr, errno);
     }
-    std::uint64_t drained;
-    while (read(m_stopFd, &drained, sizeof(drained)) > 0) {
-    }
+    DrainStop();
 
     int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0) return FailAttempt(-1, __LINE__, nullptr, errno);
@@ -183,8 +181,7 @@ void CoverlappedClient::Worker() {
         if (fds[0].revents) break;
         if (fds[2].revents & POLLIN) {
             std::uint64_t n;
-            while (read(io->WakeFd(), &n, sizeof(n)) > 0) {
-            }
+            while (read(io->WakeFd(), &n, sizeof(n)) > 0) continue;
         }
         short ev = fds[1].revents;
         if (ev & POLLNVAL) {
@@ -201,6 +198,11 @@ void CoverlappedClient::Worker() {
     if (m_onClose) m_onClose(io, m_user);
 }
 
+void CoverlappedClient::DrainStop() {
+    std::uint64_t drained;
+    while (m_stopFd >= 0 && read(m_stopFd, &drained, sizeof(drained)) > 0) continue;
+}
+
 void CoverlappedClient::Reap() {
     if (m_worker.joinable()) m_worker.join();
     delete m_io;
@@ -210,15 +212,14 @@ void CoverlappedClient::Reap() {
 void CoverlappedClient::Disconnect() {
     if (m_stopFd >= 0 && m_worker.joinable()) {
         std::uint64_t one = 1;
-        if (write(m_stopFd, &one, sizeof(one)) < 0) {
-        }
+        ssize_t ignored = write(m_stopFd, &one, sizeof(one));
+        (void)ignored;
     }
+    // On the worker itself (a close notification that closes): it ends by
+    // itself; waiting for it here would never return.
+    if (m_worker.joinable() && m_worker.get_id() == std::this_thread::get_id()) return;
     Reap();
-    if (m_stopFd >= 0) {
-        std::uint64_t drained;
-        while (read(m_stopFd, &drained, sizeof(drained)) > 0) {
-        }
-    }
+    DrainStop();
 }
 
 int CoverlappedClient::Send(const void* payload, std::uint32_t n) {

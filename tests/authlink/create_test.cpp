@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "authlink/AuthLink.h"
 #include "tests/authlink/peers.h"
@@ -202,6 +203,42 @@ TEST_F(CreateTest, TheSampleInstallFoldersLoginIniIsComplete) {
     ASSERT_EQ(other.ConnectServer(), 1);
     _DB_LOGIN_INFO r = authtest::LoginRecord("test", "test");
     EXPECT_EQ(other.Login(&r), 1001);
+}
+
+}  // namespace
+
+namespace {
+
+CAuthLink* g_closingLink = nullptr;
+std::atomic<int> g_closedFromNotify{0};
+void CloseFromNotify() {
+    // A host that closes from its notification runs on the worker thread.
+    g_closingLink->Close();
+    ++g_closedFromNotify;
+}
+
+TEST_F(CreateTest, CloseFromTheCloseNotificationDoesNotHang) {
+    authtest::LoginServer server({"--close"}, authtest::WriteAccounts(folder));
+    auto info = authtest::ExInfo(server.Port());
+    info.notifyMode = 0;
+    info.closeNotify = reinterpret_cast<void*>(&CloseFromNotify);
+    CAuthLink link;
+    g_closingLink = &link;
+    ASSERT_EQ(link.Create(&info), 1);
+    ASSERT_EQ(link.ConnectServer(), 1);
+    _DB_LOGIN_INFO r = authtest::LoginRecord("alice", "secret");
+    EXPECT_EQ(link.Login(&r), -1);
+    for (int i = 0; i < 200 && g_closedFromNotify == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(g_closedFromNotify, 1);
+    // The object is ready for a new connection.
+    authtest::LoginServer good({}, authtest::WriteAccounts(folder));
+    auto again = authtest::ExInfo(good.Port());
+    again.notifyMode = 0;
+    again.closeNotify = nullptr;
+    ASSERT_EQ(link.Create(&again), 1);
+    ASSERT_EQ(link.ConnectServer(), 1);
+    EXPECT_EQ(link.Login(&r), 1001);
 }
 
 }  // namespace
