@@ -202,3 +202,26 @@ TEST_F(WireTest, UnknownTypeIsLoggedAndAnswersNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WireTest, AnswerThatArrivesWithTheCloseIsStillHandled) {
+    CAuthLink link;
+    auto info = authtest::ExInfo(peer.Port(), 5000);
+    ASSERT_EQ(link.Create(&info), 1);
+    Connect(link, 1);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        if (round) Connect(link, 2 * round + 1);
+        _DB_LOGIN_INFO record = authtest::LoginRecord("alice", "secret");
+        auto login = std::async(std::launch::async, [&] { return link.Login(&record); });
+        peer.ReadFrame();
+        // The answer and the close in one go.
+        peer.Write(Response(105, 2 * round + 2, Le32(900 + round)));
+        peer.CloseConnection();
+        EXPECT_EQ(login.get(), 900 + round);
+        link.Close();
+    }
+}
+
+}  // namespace
