@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -39,6 +40,11 @@ CAuthLink* Link() {
         info.max_recv_data_size = 4096;
         info.security_type = 1;
         if (!l->Create(&info) || ::chdir(old) != 0) std::abort();
+        std::atexit([] {
+            std::string d = "/tmp/fuzz-authlink-" + std::to_string(::getpid());
+            std::remove((d + "/authLink.log").c_str());
+            ::rmdir(d.c_str());
+        });
         return l;
     }();
     return link;

@@ -15,7 +15,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     // A short absolute name: file names are limited to 31 characters.
-    static const std::string name = "/tmp/fzai" + std::to_string(::getpid()) + ".ini";
+    static const std::string name = [] {
+        std::atexit(
+            [] { std::remove(("/tmp/fzai" + std::to_string(::getpid()) + ".ini").c_str()); });
+        return "/tmp/fzai" + std::to_string(::getpid()) + ".ini";
+    }();
     if (size > 100000) return 0;
     std::FILE* f = std::fopen(name.c_str(), "wb");
     if (!f) return 0;
