@@ -2,8 +2,8 @@
 
 #include "app/clock.h"
 #include "app/game_state.h"
-#include "app/pending.h"
 #include "app/player.h"
+#include "app/random.h"
 #include "app/tables.h"
 #include "net/dispatch.h"
 #include "net/game_socket.h"

@@ -7,6 +7,7 @@
 std::atomic<u8> g_playPhase{1};
 std::atomic<u8> g_inWorld{0};
 i32 g_highestCharIndex = 0;
+std::atomic<float> g_loadProgress{0.0f};
 SystemMessage g_systemMessage = {};
 
 void ShowSystemMessage(const char* text) {

@@ -10,6 +10,9 @@
 extern std::atomic<u8> g_playPhase;
 // 1 while the player is in the world; the receive thread reads it.
 extern std::atomic<u8> g_inWorld;
+// The loading screen's progress, 0..100, raised while start-up loads.
+extern std::atomic<float> g_loadProgress;
+
 // The highest character index the server has named so far.
 extern i32 g_highestCharIndex;
 

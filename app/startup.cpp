@@ -10,11 +10,10 @@
 #include "app/frame.h"
 #include "app/game_state.h"
 #include "app/map_files.h"
-#include "app/pending.h"
-#include "app/textconv.h"
-#include "ui/hangul_input.h"
 #include "app/player.h"
+#include "app/random.h"
 #include "app/settings.h"
+#include "app/textconv.h"
 #include "app/wndproc.h"
 #include "display/bmp.h"
 #include "display/display.h"
@@ -31,9 +30,11 @@
 #include "screens/login.h"
 #include "screens/update_check.h"
 #include "sound/sound_table.h"
+#include "ui/hangul_input.h"
 #include "ui/input_state.h"
 #include "ui/modal.h"
 #include "world/map_setup.h"
+#include "world/view_panel.h"
 
 u8 g_windowActive = 0;
 plat::CursorKind g_cursors[4] = {plat::CursorKind::Normal, plat::CursorKind::Normal,
@@ -53,7 +54,7 @@ void StopBackgroundWork() {
 }  // namespace
 
 void ConstructGlobals() {
-    LoadFonts();                    // the map's view panel builds the font
+    g_font.LoadFonts();             // the map's view panel builds the font
     g_bmpLoader.ReadStoredDepth();  // the BMP loader reads edit.cfg
 }
 

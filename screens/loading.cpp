@@ -5,7 +5,6 @@
 
 std::atomic<u8> g_loadingScreen{0};
 std::atomic<u8> g_loadingState{0};
-std::atomic<float> g_loadProgress{0};
 
 // The title picture, the progress bar and the fade to black fill this; for
 // now the thread waits for the request to end and reports that it has ended.

@@ -2,11 +2,11 @@
 #pragma once
 #include <atomic>
 
+#include "app/game_state.h"  // g_loadProgress
 #include "platform/types.h"
 
 extern std::atomic<u8> g_loadingScreen;  // 1 while the thread shall run
 extern std::atomic<u8> g_loadingState;   // 2 once the thread has ended
-extern std::atomic<float> g_loadProgress;
 
 // The thread procedure, started by game initialisation.
 void LoadingScreenThread();

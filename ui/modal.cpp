@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/clock.h"
-#include "app/pending.h"
 #include "display/display.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "ui/mouse.h"
+#include "world/view_panel.h"
 
 namespace {
 
@@ -59,20 +59,26 @@ int ShowModalMessage(const u16* background, const char* text, u8 mode) {
         if (MainWindowGone()) return -1;
         PollMouse();
 
-        PendingBlendRectBlack(left, top, right, bottom);
-        PendingBevel(left, top, right, bottom, 2);
+        u16* px = g_workPixels;
+        const i32 pitch = g_workPitchPixels;
+        if (px) {
+            g_renderer.FillRectHalf(px, left, top, right, bottom, 0x0000, pitch);
+            g_renderer.BevelRect(px, left, top, right, bottom, 1, 2, pitch);
+        }
         if (mode == 0) {
-            PendingText(left + 10, top + 30, text, 0xFFFF);
+            if (px) g_font.DrawText(px, left + 10, top + 30, text, 0xFFFF, pitch);
             if (g_mouseClick == 1) {
                 g_mouseClick = 0;
                 return 1;
             }
         } else {
-            PendingBevel(260, 248, 310, 270, 1);
-            PendingText(270, 253, "확 인", 0xFFFF);
-            PendingBevel(330, 248, 380, 270, 1);
-            PendingText(340, 253, "취 소", 0xFFFF);
-            PendingText(left + 10, top + 15, text, 0xFFFF);
+            if (px) {
+                g_renderer.BevelRect(px, 260, 248, 310, 270, 1, 1, pitch);
+                g_font.DrawText(px, 270, 253, "확 인", 0xFFFF, pitch);
+                g_renderer.BevelRect(px, 330, 248, 380, 270, 1, 1, pitch);
+                g_font.DrawText(px, 340, 253, "취 소", 0xFFFF, pitch);
+                g_font.DrawText(px, left + 10, top + 15, text, 0xFFFF, pitch);
+            }
             if (g_mouseClick == 1) {
                 g_mouseClick = 0;
                 const int x = g_mousePos.x, y = g_mousePos.y;

@@ -6,15 +6,15 @@
 
 #include "app/clock.h"
 #include "app/game_state.h"
-#include "app/pending.h"
-#include "app/textconv.h"
-#include "ui/hangul_input.h"
 #include "app/player.h"
+#include "app/random.h"
 #include "app/startup.h"
 #include "app/tables.h"
+#include "app/textconv.h"
 #include "app/wndproc.h"
 #include "net/game_socket.h"
 #include "platform/window.h"
+#include "ui/hangul_input.h"
 #include "ui/input_state.h"
 
 namespace {
