@@ -12,6 +12,9 @@ CSprite::~CSprite() {
 }
 
 void CSprite::Create(i32 w, i32 h) {
+    delete[] pixels;
+    pixels = nullptr;
+    capacity = 0;
     width = w;
     height = h;
     streamTokens = -1;
@@ -27,9 +30,6 @@ void CSprite::Create(i32 w, i32 h) {
 }
 
 void CSprite::Recreate(i32 w, i32 h) {
-    delete[] pixels;
-    pixels = nullptr;
-    capacity = 0;
     Create(w, h);
 }
 
@@ -49,16 +49,46 @@ CSpriteSet::CSpriteSet() {
     std::strcpy(name, "Noname");
 }
 
+bool CSpriteSet::AcceptsAnimation(i32 frameCount, i32 directions) {
+    return frameCount >= 0 && frameCount <= kMaxFrames && directions > 0;
+}
+
 CAnimation* CSpriteSet::AddAnimation(i32 frameCount, i32 directions) {
-    if (animationCount >= kMaxAnimations) return nullptr;
+    if (animationCount < 0 || animationCount >= kMaxAnimations) return nullptr;
     CAnimation* a = new CAnimation;
-    a->framesPerDirection = directions > 0 ? frameCount / directions : 0;
+    if (AcceptsAnimation(frameCount, directions)) {
+        a->frameCount = frameCount;
+        a->framesPerDirection = frameCount / directions;
+    }
     animations[animationCount++] = a;
     return a;
 }
 
+void CSpriteSet::SetName(const char* text) {
+    std::strncpy(name, text, sizeof name - 1);
+    name[sizeof name - 1] = 0;
+}
+
 void CSpriteSet::Reset() {
+    for (CAnimation*& a : animations) {
+        delete a;
+        a = nullptr;
+    }
     lightSize = 0;
     std::strcpy(name, "Noname");
     animationCount = 0;
+}
+
+CSpriteSet* FindSpriteSet(i64 index) {
+    return index >= 0 && index < kSpriteSetCount ? &g_spriteSets[index] : nullptr;
+}
+
+CAnimation* FindAnimation(CSpriteSet* set, i64 index) {
+    if (!set || index < 0 || index >= set->animationCount || index >= kMaxAnimations)
+        return nullptr;
+    return set->animations[index];
+}
+
+void ResetSpriteSets() {
+    for (CSpriteSet& s : g_spriteSets) s.Reset();
 }

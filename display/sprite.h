@@ -10,7 +10,9 @@ class CSprite {
     CSprite(const CSprite&) = delete;
     CSprite& operator=(const CSprite&) = delete;
 
-    // Sets the size and allocates width x height zeroed pixels.
+    // Sets the size and allocates width x height zeroed pixels. A buffer
+    // the sprite already holds is freed first. A size with no pixels, or an
+    // allocation that fails, leaves an empty 0 x 0 sprite without a buffer.
     void Create(i32 w, i32 h);
     // Frees the buffer it holds, then as Create.
     void Recreate(i32 w, i32 h);
@@ -58,10 +60,17 @@ class CSpriteSet {
     CSpriteSet();
     virtual ~CSpriteSet() = default;
 
-    // Adds an animation of `frameCount` frames facing `directions` ways;
+    // True for a frame count of 0..256 and at least one direction.
+    static bool AcceptsAnimation(i32 frameCount, i32 directions);
+    // Adds an animation of `frameCount` frames facing `directions` ways at
+    // index animationCount and sets its frameCount and framesPerDirection.
+    // An animation that AcceptsAnimation refuses is still added, so the
+    // later ones keep their indexes, but holds no frames (frameCount 0).
     // nullptr when the set already holds kMaxAnimations.
     CAnimation* AddAnimation(i32 frameCount, i32 directions);
-    // Sets no more animations than the set holds and frees nothing.
+    // Copies at most 19 bytes of `text` as the name.
+    void SetName(const char* text);
+    // Back to the constructed state: frees the animations, names it "Noname".
     void Reset();
 
     u16 lightSize = 0;
@@ -71,3 +80,10 @@ class CSpriteSet {
 };
 
 extern CSpriteSet g_spriteSets[kSpriteSetCount];
+
+// The set at `index`, nullptr outside 0..4,095.
+CSpriteSet* FindSpriteSet(i64 index);
+// Animation `index` of `set`, nullptr when the set holds no such animation.
+CAnimation* FindAnimation(CSpriteSet* set, i64 index);
+// Resets every sprite set (for tests and tools).
+void ResetSpriteSets();

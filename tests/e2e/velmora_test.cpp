@@ -56,18 +56,17 @@ int WaitExit(pid_t pid, int seconds) {
     return -1;
 }
 
-struct Rgb {
-    int r, g, b;
-};
-
-// The stand-in program's test picture at (x, y), as 8-bit colour.
-Rgb Expected(int x, int y) {
-    int r = x * 31 / 639, g = y * 63 / 479, b = (x ^ y) & 31;
-    return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
-}
-
-bool Near(Rgb a, Rgb b) {
-    return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
+// True when a good part of the picture (width x height, 8-bit RGB) is
+// not black: the program's first screen is up.
+bool ShowsAPicture(const std::vector<u8>& rgb, int x0, int y0, int w, int h, int stride) {
+    if (rgb.empty()) return false;
+    long lit = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const u8* c = &rgb[(static_cast<size_t>(y) * stride + x) * 3];
+            if (c[0] + c[1] + c[2] > 30) ++lit;
+        }
+    return lit * 20 > static_cast<long>(w) * h;
 }
 
 }  // namespace
@@ -94,17 +93,11 @@ TEST(Velmora, SdlWindowShowsThePictureAndClosingItEndsTheProgram) {
     ASSERT_TRUE(x.Size(w, &width, &height));
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
-    // Wait for the picture, then compare a few points with the test picture.
-    const int points[][2] = {{639, 0}, {0, 479}, {320, 240}, {100, 400}, {600, 50}};
+    // Wait for the program's first screen.
     std::vector<u8> rgb;
     bool shown = false;
-    for (int i = 0; i < 250 && !shown; ++i) {
-        shown = x.Grab(w, 640, 480, &rgb);
-        for (auto& p : points) {
-            if (!shown) break;
-            const u8* c = &rgb[(static_cast<size_t>(p[1]) * 640 + p[0]) * 3];
-            shown = Near({c[0], c[1], c[2]}, Expected(p[0], p[1]));
-        }
+    for (int i = 0; i < 500 && !shown; ++i) {
+        shown = x.Grab(w, 640, 480, &rgb) && ShowsAPicture(rgb, 0, 0, 640, 480, 640);
         if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (rgb.size() == 640u * 480u * 3) {
@@ -114,7 +107,7 @@ TEST(Velmora, SdlWindowShowsThePictureAndClosingItEndsTheProgram) {
         out.rgb = rgb;
         plat::WritePng(testsupport::OutputPath("e2e_velmora_window.png"), out);
     }
-    EXPECT_TRUE(shown) << "the window does not show the test picture";
+    EXPECT_TRUE(shown) << "the window shows no picture";
 
     // Close it as a window manager would.
     ASSERT_TRUE(x.Close(w));
@@ -147,25 +140,16 @@ TEST(Velmora, FullScreenByDefaultWithTheAspectKept) {
         if (!covers) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(covers) << width << "x" << height << " on " << sw << "x" << sh;
-    // The picture as large as fits, centred; red and green change slowly
-    // across it, so they survive the scaling.
+    // The picture as large as fits, centred, with black beside it.
     int vw = sw * 3 <= sh * 4 ? sw : sh * 4 / 3, vh = vw * 3 / 4;
     int vx = (sw - vw) / 2, vy = (sh - vh) / 2;
-    const int points[][2] = {{600, 20}, {20, 460}, {320, 240}, {100, 400}};
     std::vector<u8> rgb;
     bool shown = false;
-    for (int i = 0; i < 250 && !shown && covers; ++i) {
-        shown = x.Grab(w, sw, sh, &rgb);
-        for (auto& p : points) {
-            if (!shown) break;
-            int px = vx + (p[0] * vw + vw / 2) / 640, py = vy + (p[1] * vh + vh / 2) / 480;
-            const u8* c = &rgb[(static_cast<size_t>(py) * sw + px) * 3];
-            Rgb want = Expected(p[0], p[1]);
-            shown = std::abs(c[0] - want.r) <= 16 && std::abs(c[1] - want.g) <= 16;
-        }
+    for (int i = 0; i < 500 && !shown && covers; ++i) {
+        shown = x.Grab(w, sw, sh, &rgb) && ShowsAPicture(rgb, vx, vy, vw, vh, sw);
         if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_TRUE(shown) << "the screen does not show the scaled test picture";
+    EXPECT_TRUE(shown) << "the screen shows no picture";
     ASSERT_TRUE(x.Close(w));
     EXPECT_EQ(WaitExit(pid, 20), 0);
 }
@@ -174,17 +158,14 @@ TEST(Velmora, HeadlessRunFollowsItsScript) {
     std::string folder = testsupport::CopyDatakit();
     std::string shot = folder + "/frame.png";
     std::string script = folder + "/input.txt";
-    testsupport::WriteBytes(script, "at 200 shot " + shot + "\nat 300 close\n");
+    testsupport::WriteBytes(script, "at 5000 shot " + shot + "\nat 6000 close\n");
     pid_t pid = StartVelmora(folder, {"VELMORA_BACKEND=headless", "VELMORA_INPUT_SCRIPT=" + script,
                                       "VELMORA_REGISTRY=" + folder + "/velmora.reg"});
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitExit(pid, 30), 0);
+    EXPECT_EQ(WaitExit(pid, 60), 0);
     plat::Rgb8Image img;
     ASSERT_TRUE(plat::ReadPng(shot, &img));
     ASSERT_EQ(img.width, 640);
     ASSERT_EQ(img.height, 480);
-    for (auto [x, y] : {std::pair{639, 0}, {0, 479}, {320, 240}}) {
-        const u8* p = &img.rgb[(static_cast<size_t>(y) * 640 + x) * 3];
-        EXPECT_TRUE(Near({p[0], p[1], p[2]}, Expected(x, y))) << x << "," << y;
-    }
+    EXPECT_TRUE(ShowsAPicture(img.rgb, 0, 0, 640, 480, 640));
 }

@@ -2,7 +2,7 @@
 
 PACKAGES=(cmake make g++ clang clang-format pkg-config libsdl2-dev libsdl2-mixer-dev
           libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libmp3lame-dev
-          xvfb xauth xfonts-base fonts-unfonts-core)
+          xvfb xauth xfonts-base xfonts-baekmuk libfreetype-dev)
 
 install_packages() {
     local missing=()

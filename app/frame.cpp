@@ -1,0 +1,113 @@
+#include "app/frame.h"
+
+#include "app/clock.h"
+#include "app/game_state.h"
+#include "app/player.h"
+#include "app/random.h"
+#include "app/tables.h"
+#include "net/dispatch.h"
+#include "net/game_socket.h"
+#include "net/receive.h"
+#include "screens/return_select.h"
+#include "sound/music.h"
+#include "sound/sound_manager.h"
+#include "sound/sound_table.h"
+#include "ui/map_mouse.h"
+#include "ui/mouse.h"
+#include "ui/panels.h"
+#include "world/actors.h"
+#include "world/effects.h"
+#include "world/map_setup.h"
+#include "world/render.h"
+#include "world/visible.h"
+
+i32 g_tickStamp = 0;
+i32 g_pickGridStamp = 0;
+i32 g_mapMouseStamp = 0;
+i32 g_mapMouseBusy = 0;
+i32 g_ambientStamp = 0;
+i32 g_renderStamp = 0;
+i32 g_viewLeft = 0;
+i32 g_viewRight = 640;
+
+void ResetFrameStamps() {
+    g_tickStamp = g_pickGridStamp = g_mapMouseStamp = g_ambientStamp = g_renderStamp = 0;
+    g_mapMouseBusy = 0;
+}
+
+namespace {
+
+const CharInfo* OwnCharacter() {
+    if (g_myCharIndex == 0 || g_myCharIndex >= g_characterCapacity) return nullptr;
+    return &g_characters[g_myCharIndex];
+}
+
+}  // namespace
+
+int RunFrame() {
+    switch (g_panelLayout) {
+        case 0:
+            g_viewLeft = 0, g_viewRight = 640;
+            break;
+        case 1:
+            g_viewLeft = 320, g_viewRight = 640;
+            break;
+        case 2:
+            g_viewLeft = 0, g_viewRight = 320;
+            break;
+        case 3:
+            g_viewLeft = 640, g_viewRight = 0;
+            break;
+        default:
+            break;
+    }
+    g_clock.Update();
+    const i32 now = g_clock.now;
+    PollMouse();
+
+    // At most one server message is applied per call.
+    if (g_receiveState.load(std::memory_order_acquire) == 2) {
+        DispatchServerMessages(g_receiveBuffer, g_messageLength);
+        g_receiveStatus = 0;
+        g_receiveState.store(0, std::memory_order_release);
+    }
+
+    if (app::ClockPassed(now, g_tickStamp, 5)) {
+        if (app::ClockPassed(now, g_pickGridStamp, 200)) {
+            RebuildPickGrid();
+            g_pickGridStamp = now;
+        }
+        const CharInfo* me = OwnCharacter();
+        const i32 interval = me && me->classId == 2 && me->weaponType == 1 ? 200 : 300;
+        if (app::ClockPassed(now, g_mapMouseStamp, interval)) g_mapMouseBusy = 0;
+        if (g_noticePresent == 1) {
+            HandleNoticeMouse();
+        } else if (g_mapMouseBusy == 0 && !(me && (me->state == 4 || me->state == 44)) &&
+                   g_mouseLatch != 0 && g_mainMenuOpen == 0) {
+            HandleMapMouse();
+            g_mapMouseStamp = now;
+            g_mapMouseBusy = 1;
+        }
+        if (app::ClockPassed(now, g_ambientStamp, 30000)) {
+            g_ambientStamp = now;
+            const int k = RandomBelow(3);
+            if (g_sound) g_sound->Play(g_soundBaseAmbient + k, 0, 100);
+        }
+        AdvanceMapAnimationTime(g_clock.stamp100);
+        UpdateEffects();
+        if (g_music) g_music->Poll();
+        g_tickStamp = now;
+    }
+
+    UpdateActors();
+    UpdateCamera(g_panelLayout);
+
+    if (app::ClockPassed(now, g_renderStamp, 100 - g_frameLevel)) {
+        CopyEffectCountToMap();
+        BuildVisibleSet();
+        RenderFrame();
+        g_renderStamp = now;
+    }
+    if (g_playPhase.load() == 0) ReturnToCharacterSelect();
+    return 1;
+}

@@ -1,0 +1,200 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "app/clock.h"
+#include "app/defs.h"
+#include "app/frame.h"
+#include "app/game_state.h"
+#include "app/map_files.h"
+#include "app/player.h"
+#include "app/random.h"
+#include "app/settings.h"
+#include "app/textconv.h"
+#include "app/wndproc.h"
+#include "display/bmp.h"
+#include "display/display.h"
+#include "display/fade.h"
+#include "display/light.h"
+#include "display/screen_images.h"
+#include "net/game_socket.h"
+#include "net/receive.h"
+#include "platform/clock.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
+#include "screens/char_select.h"
+#include "screens/loading.h"
+#include "screens/login.h"
+#include "screens/update_check.h"
+#include "sound/sound_table.h"
+#include "ui/hangul_input.h"
+#include "ui/input_state.h"
+#include "ui/modal.h"
+#include "world/map_setup.h"
+#include "world/view_panel.h"
+
+u8 g_windowActive = 0;
+plat::CursorKind g_cursors[4] = {plat::CursorKind::Normal, plat::CursorKind::Normal,
+                                 plat::CursorKind::Normal, plat::CursorKind::Normal};
+
+namespace {
+
+std::thread g_loadingThread;
+
+// Leaves nothing running into static destruction.
+void StopBackgroundWork() {
+    StopReceiveThread();
+    CloseGameSocket();
+    if (g_loadingThread.joinable()) g_loadingThread.join();
+}
+
+}  // namespace
+
+void ConstructGlobals() {
+    g_font.LoadFonts();             // the map's view panel builds the font
+    g_bmpLoader.ReadStoredDepth();  // the BMP loader reads edit.cfg
+}
+
+void AppendCheckLog(const char* text, unsigned number) {
+    std::FILE* f = plat::OpenFile(app::InstallFile("\\check.txt"), "ab");
+    if (!f) return;
+    std::fprintf(f, "%u%s\r\n\r", number % 65536, text);
+    std::fclose(f);
+}
+
+int InitGame() {
+    g_clock.Update();
+    // Our four cursor kinds stand in for the cursor resources.
+    for (int i = 0; i < 4; ++i) g_cursors[i] = static_cast<plat::CursorKind>(i);
+    LockSurfaces();
+    plat::SetCursor(g_cursors[0]);
+    ClearPlayerBlock();
+    for (int i = 0; i < 4; ++i) g_spellQuickSlots[i] = 255;
+    LoadCodeTable();
+    if (LoadNotice()) g_noticePresent = 1;
+    LoadGuildNames();
+    BuildCodeTableInverse();
+    SetupMapViewport();
+    BuildLevelTable();
+    BuildLightMasks();
+    g_bmpLoader.LoadBmp(app::InstallFile("\\title.bmp"), &g_backdrop);
+    if (std::FILE* f = plat::OpenFile(app::InstallFile("\\check.txt"), "wb")) std::fclose(f);
+    g_bmpLoader.LoadBmp(app::InstallFile("\\colorbar.bmp"), &g_colorBar);
+    g_bmpLoader.LoadBmp(app::InstallFile("\\mun-col.bmp"), &g_guildColorImage);
+
+    g_loadProgress = 1.0f;
+    SetFade(0, 0);
+    g_loadingScreen = 1;
+    g_loadingState = 0;
+    try {
+        g_loadingThread = std::thread(LoadingScreenThread);
+    } catch (...) {
+        // Without the thread nobody would report its end: do it here.
+        g_loadingScreen = 0;
+        g_loadingState = 2;
+    }
+
+    g_loadProgress = 1.0f;
+    LoadGameTables();
+    g_loadProgress = 3.0f;
+    g_cellColorImage.Recreate(640, 480);
+    g_savedFrame.Recreate(640, 480);
+    LoadObjectList();
+    g_loadProgress = 80.0f;
+    LoadGroundTiles();
+    g_loadProgress = 90.0f;
+    LoadWorldMap();
+    g_loadProgress = 100.0f;
+    std::memset(g_chatLines, 0, sizeof g_chatLines);
+    g_chatIndex = 0;
+    g_chatTop = 0;
+    FillMapPointerTables();
+
+    SetFade(0, 1);  // the loading screen fades to black and ends
+    while (g_loadingState.load() != 2) plat::Sleep(100);
+    if (g_loadingThread.joinable()) g_loadingThread.join();
+
+    PlayMusic("char.mp3");  // stops the opening music first
+    g_receiveStatus = 0;
+    CreateNetEvent();
+    if (!LoginScreen()) {
+        SoundShutdown();
+        return 0;
+    }
+    g_bmpLoader.LoadBmp(app::InstallFile("\\charback.bmp"), &g_backdrop);
+    g_bmpLoader.LoadBmp(app::InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
+    if (!CharacterSelect()) {
+        SoundShutdown();
+        return 0;
+    }
+    SetFade(255, 2);  // fade in from black
+    PlaceCameraOnOwnCharacter();
+    StartReceiveThread();
+    AppendCheckLog("이니셜 라이징 끝", 0);
+    static const char* const kFactionMusic[4] = {"청비-배경음악.mp3", "아수라-배경음악.mp3",
+                                                 "가루다-배경음악.mp3", "시바-배경음악.mp3"};
+    if (g_myFaction < 4) PlayMusic(kFactionMusic[g_myFaction]);
+    g_inputEnabled = 0;
+    g_inputMaxLength = 60;
+    g_hangulInput.SetMaxLength(g_inputMaxLength);
+    g_receivePartial = 0;
+    g_receiveStatus = 0;
+    g_inWorld = 1;
+    return 1;
+}
+
+void ShutdownGame() {
+    StopReceiveThread();
+    CloseGameSocket();
+    SoundShutdown();
+}
+
+int RunStartup() {
+    SetMessageThread();
+    SeedRandom(plat::GetTickCount());
+    plat::WindowId window = 0;
+    if (CreateMainWindow(MainWndProc, &window) != kOk) return 0;
+
+    const int update = RunUpdateCheck();
+    if (update == 0) {
+        plat::ShellOpen("Patcher.exe");
+        return 1;
+    }
+    if (update == 2) {
+        plat::MessageBox(window, "시스템 초기화실패초기화 에러로 인하여 종료됩니다.", "초기화실패",
+                         plat::kMbIconError);
+        return 0;
+    }
+    SoundInit();
+    display::SetLevelSink(ApplySoundLevels);
+    if (InitDisplay(window) != kOk) {
+        plat::MessageBox(window, "다이렉트 드로우 초기화실패에러로 인하여 종료됩니다.",
+                         "다이렉트 드로우 초기화실패", plat::kMbIconError);
+        return 0;
+    }
+    SetMapPixelDepth(g_detectedDepth);
+
+    int result = 0;
+    if (InitGame()) {
+        for (;;) {
+            plat::Message m;
+            if (plat::PeekMessage(&m, false)) {
+                if (plat::GetMessage(&m) == 0) {
+                    result = static_cast<int>(m.wParam);
+                    break;
+                }
+                if (!plat::TranslateAccelerator(m)) plat::DispatchMessage(m);
+            } else if (g_windowActive) {
+                const int ran = RunFrame();
+                if (g_playPhase.load() == 2 || ran == 0) break;
+            } else {
+                plat::WaitMessage();
+            }
+        }
+    }
+    StopBackgroundWork();
+    return result;
+}

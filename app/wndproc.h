@@ -1,0 +1,24 @@
+// The main window's procedure, the chat record and the typed-line history.
+#pragma once
+#include "platform/types.h"
+#include "platform/window.h"
+
+// The history of sent lines, the whisper addressee and the combat lock
+// live in the player block.
+extern i32 g_lastChatTime;
+extern u8 g_leftButtonUp;
+
+plat::LResult MainWndProc(plat::WindowId window, u32 message, plat::WParam wParam,
+                          plat::LParam lParam);
+
+// Rewrites a typed "name message" line into a whisper payload: 1 when the
+// addressee is online, 0 otherwise.
+int BuildWhisperLine();
+
+namespace app {
+// The length of the longest prefix of `text` (n bytes) of at most `limit`
+// bytes that does not split a two-byte code.
+int CutWithoutSplitting(const char* text, int n, int limit);
+// Empties the history (tests).
+void ClearHistory();
+}  // namespace app

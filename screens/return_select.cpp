@@ -1,0 +1,8 @@
+#include "screens/return_select.h"
+
+#include "app/game_state.h"
+
+// The fade over the last frame, the lobby and the re-entry fill this.
+void ReturnToCharacterSelect() {
+    g_playPhase = 1;
+}

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/clock.h"
+#include "app/game_state.h"
+#include "app/player.h"
+#include "app/random.h"
+#include "app/startup.h"
+#include "app/tables.h"
+#include "app/textconv.h"
+#include "app/wndproc.h"
+#include "net/game_socket.h"
+#include "platform/window.h"
+#include "ui/hangul_input.h"
+#include "ui/input_state.h"
+
+namespace {
+
+std::vector<std::vector<u8>> g_sent;
+
+void Capture(const u8* data, int n) {
+    g_sent.emplace_back(data, data + n);
+}
+
+class ChatLineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_sent.clear();
+        net::SetSendHook(Capture);
+        app::ClearHistory();
+        g_inWorld = 1;
+        g_inputEnabled = 1;
+        g_numberBoxPurpose = 0;
+        g_inputMaxLength = 60;
+        g_chatMode = 0;
+        g_systemMessage = {};
+        ResetRecordTables();
+        g_myCharIndex = 0;
+        g_highestCharIndex = 0;
+    }
+    void TearDown() override {
+        net::SetSendHook(nullptr);
+        g_inWorld = 0;
+    }
+    void Type(const std::string& text) {
+        g_hangulInput.Clear();
+        std::memcpy(g_hangulInput.text, text.data(), text.size());
+        g_hangulInput.length = static_cast<i32>(text.size());
+    }
+    void Key(int vk) { MainWndProc(1, plat::kMsgKeyDown, static_cast<plat::WParam>(vk), 0); }
+    void Enter(const std::string& text) {
+        g_inputEnabled = 1;
+        Type(text);
+        Key(plat::kVkReturn);
+    }
+};
+
+std::vector<u8> Bytes(std::initializer_list<int> v) {
+    return std::vector<u8>(v.begin(), v.end());
+}
+
+TEST_F(ChatLineTest, NormalAndGuildRecordsByteForByte) {
+    Enter("abc");
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0], Bytes({1, 3, 'a', 'b', 'c', 0, 0, 0, 0, 0}));
+    EXPECT_EQ(g_inputEnabled, 0);
+    EXPECT_EQ(g_hangulInput.length, 0);  // the line is cleared after sending
+
+    g_myCharIndex = 5;
+    g_characters[5].guild = 3;
+    g_chatMode = 2;
+    Enter("1234567");
+    Enter("12345678");
+    ASSERT_EQ(g_sent.size(), 3u);
+    EXPECT_EQ(g_sent[1], Bytes({1, 8, '~', '1', '2', '3', '4', '5', '6', '7'}));
+    EXPECT_EQ(g_sent[2], Bytes({1, 9, '~', '1', '2', '3', '4', '5', '6', '7', '8'}));
+}
+
+TEST_F(ChatLineTest, WhisperToIndex300) {
+    g_highestCharIndex = 400;
+    std::strcpy(g_characters[300].name, "abcd");
+    g_characters[300].present = 1;
+    g_chatMode = 1;
+    Enter("abcd hi");
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0], Bytes({1, 5, 0x40, 0x2C, 0x01, 'h', 'i', 0, 0, 0}));
+    EXPECT_STREQ(g_whisperTarget, "abcd");
+    // Whispers are not kept in the history.
+    Key(plat::kVkUp);
+    EXPECT_EQ(g_hangulInput.length, 0);
+}
+
+TEST_F(ChatLineTest, WhisperRefusals) {
+    g_chatMode = 1;
+    g_highestCharIndex = 5000;  // beyond the table: the search stays inside it
+    Enter("abcd hi");           // nobody online by that name
+    EXPECT_TRUE(g_sent.empty());
+    EXPECT_EQ(g_systemMessage.shown, 1);
+    EXPECT_STREQ(g_systemMessage.text, "[abcd] 님은 접속해 있지 않습니다.");
+    g_systemMessage = {};
+    for (const char* line : {"abc hi", "abcd h", "abcdefghijklmnopq hi"}) {
+        Enter(line);
+        EXPECT_TRUE(g_sent.empty()) << line;
+        EXPECT_EQ(g_systemMessage.shown, 0) << line;
+    }
+}
+
+TEST_F(ChatLineTest, LongLinesAreCutWithoutSplittingACode) {
+    Enter(std::string(70, 'x'));
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0][1], 60);
+    EXPECT_EQ(g_sent[0].size(), 62u);
+    // 59 ASCII bytes then a two-byte code: the code does not fit whole.
+    std::string line = std::string(59, 'y') + "\x88\x61" + "zz";
+    Enter(line);
+    ASSERT_EQ(g_sent.size(), 2u);
+    EXPECT_EQ(g_sent[1][1], 59);
+    EXPECT_EQ(app::CutWithoutSplitting(line.data(), static_cast<int>(line.size()), 61), 61);
+}
+
+TEST_F(ChatLineTest, GuildAndGroupRefusals) {
+    g_chatMode = 2;
+    Enter("hello");
+    EXPECT_STREQ(g_systemMessage.text, "문파채팅은 문파에 속한 사람만 가능합니다.");
+    g_chatMode = 3;
+    Enter("hello");
+    EXPECT_STREQ(g_systemMessage.text, "그룹채팅은 무리형성을 한 사람만 가능합니다.");
+    EXPECT_TRUE(g_sent.empty());
+}
+
+TEST_F(ChatLineTest, HistoryUpDownAndWrap) {
+    Enter("one");
+    Enter("two");
+    g_inputEnabled = 1;
+    Type("");
+    Key(plat::kVkUp);
+    EXPECT_STREQ(g_hangulInput.text, "two");
+    Key(plat::kVkUp);
+    EXPECT_STREQ(g_hangulInput.text, "one");
+    Key(plat::kVkUp);  // 0 wraps to 99, empty
+    EXPECT_EQ(g_inputHistoryCursor, 99);
+    EXPECT_EQ(g_hangulInput.length, 0);
+    Key(plat::kVkDown);
+    EXPECT_STREQ(g_hangulInput.text, "one");
+    // After 100 lines the cursor has gone round once.
+    for (int i = 0; i < 100; ++i) Enter("l" + std::to_string(i));
+    EXPECT_EQ(g_inputHistoryCursor, 0);
+}
+
+TEST_F(ChatLineTest, NumberBoxes) {
+    struct Case {
+        u8 purpose;
+        const char* line;
+        bool valid;
+        const char* refusal;
+    } cases[] = {
+        {1, "100", true, ""},
+        {1, "0", false, "금은 65000 까지 가능합니다."},
+        {1, "70000", false, "금은 65000 까지 가능합니다."},
+        {2, "-5", false, "금은 님이 가진것만큼만 가능합니다."},
+        {3, "999999", false, "금은 이미올려진 값만큼만 가능합니다."},
+    };
+    for (const Case& c : cases) {
+        g_systemMessage = {};
+        g_numberBoxPurpose = c.purpose;
+        g_numberBoxLimit = 65000;
+        g_inputMaxLength = 6;
+        Enter(c.line);
+        EXPECT_EQ(g_numberBoxPurpose, 0) << c.line;
+        EXPECT_EQ(g_inputMaxLength, 60) << c.line;
+        EXPECT_EQ(g_systemMessage.shown, c.valid ? 0 : 1) << c.line;
+        if (!c.valid) EXPECT_STREQ(g_systemMessage.text, c.refusal) << c.line;
+    }
+    EXPECT_TRUE(g_sent.empty());  // amounts go through the command senders
+}
+
+TEST_F(ChatLineTest, TabSwapsTheLoginFields) {
+    g_inWorld = 0;
+    g_loginField = 0;
+    std::strcpy(g_loginPassword, "secret");
+    g_inputEnabled = 1;
+    Type("averyveryverylongid");
+    Key(plat::kVkTab);
+    EXPECT_STREQ(g_loginId, "averyveryver");  // its first 12 bytes
+    EXPECT_STREQ(g_hangulInput.text, "secret");
+    EXPECT_EQ(g_hangulInput.length, 6);
+    EXPECT_EQ(g_loginField, 1);
+    Key(plat::kVkTab);
+    EXPECT_STREQ(g_loginPassword, "secret");
+    EXPECT_STREQ(g_hangulInput.text, "averyveryver");
+    EXPECT_EQ(g_loginField, 0);
+}
+
+TEST_F(ChatLineTest, CloseIsRefusedDuringTheCombatLock) {
+    g_clock.now = 2000000;
+    g_combatLockUntil = 2000000 + 30000;
+    EXPECT_EQ(MainWndProc(1, plat::kMsgClose, 0, 0), 0);
+    EXPECT_STREQ(g_systemMessage.text, "전투중에 나갈수 없습니다.");
+    g_combatLockUntil = 0;
+}
+
+TEST_F(ChatLineTest, SizeMessagesSetTheActiveFlag) {
+    struct {
+        plat::WParam w;
+        u8 active;
+    } cases[] = {
+        {plat::kSizeRestored, 1}, {plat::kSizeMinimized, 0}, {plat::kSizeMaxHide, 0}, {2, 1}};
+    for (auto c : cases) {
+        MainWndProc(1, plat::kMsgSize, c.w, 0);
+        EXPECT_EQ(g_windowActive, c.active) << c.w;
+    }
+}
+
+}  // namespace

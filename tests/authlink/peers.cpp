@@ -1,0 +1,258 @@
+#include "tests/authlink/peers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "tests/support/support.h"
+
+namespace authtest {
+
+LoginServer::LoginServer(const std::vector<std::string>& switches,
+                         const std::string& accountsFile) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    std::vector<std::string> args = {VELMORA_LOGIN_SERVER_EXE, "--port", "0"};
+    if (!accountsFile.empty()) {
+        args.push_back("--accounts");
+        args.push_back(accountsFile);
+    }
+    args.insert(args.end(), switches.begin(), switches.end());
+    m_pid = fork();
+    if (m_pid == 0) {
+        // The server ends with the test process, however that ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char line[64] = {};
+    std::size_t got = 0;
+    pollfd p{out[0], POLLIN, 0};
+    while (got < sizeof(line) - 1 && poll(&p, 1, 5000) > 0) {
+        ssize_t n = read(out[0], line + got, 1);
+        if (n <= 0 || line[got] == '\n') break;
+        ++got;
+    }
+    close(out[0]);
+    std::sscanf(line, "port %d", &m_port);
+}
+
+LoginServer::~LoginServer() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+RawPeer::RawPeer() {
+    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    listen(m_listen, 4);
+    socklen_t len = sizeof(a);
+    getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+    m_port = ntohs(a.sin_port);
+}
+
+RawPeer::~RawPeer() {
+    CloseConnection();
+    if (m_listen >= 0) close(m_listen);
+}
+
+bool RawPeer::Accept() {
+    CloseConnection();
+    pollfd p{m_listen, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) return false;
+    m_fd = accept(m_listen, nullptr, nullptr);
+    return m_fd >= 0;
+}
+
+std::vector<std::uint8_t> RawPeer::Read(std::size_t n) {
+    std::vector<std::uint8_t> out;
+    while (out.size() < n && m_fd >= 0) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0) break;
+        std::uint8_t buf[512];
+        ssize_t k = recv(m_fd, buf, std::min(sizeof(buf), n - out.size()), 0);
+        if (k <= 0) break;
+        out.insert(out.end(), buf, buf + k);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> RawPeer::ReadFrame() {
+    std::vector<std::uint8_t> f = Read(4);
+    if (f.size() < 4) return f;
+    std::size_t n = f[0] | f[1] << 8;
+    std::size_t rest = n + ((f[2] & 4) ? 4 : 0);
+    std::vector<std::uint8_t> tail = Read(rest);
+    f.insert(f.end(), tail.begin(), tail.end());
+    return f;
+}
+
+bool RawPeer::Write(const std::vector<std::uint8_t>& bytes) {
+    return m_fd >= 0 &&
+           send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+}
+
+void RawPeer::CloseConnection() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+}
+
+bool RawPeer::Quiet(int ms) {
+    if (m_fd < 0) return true;
+    pollfd p{m_fd, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return true;
+    char c;
+    return recv(m_fd, &c, 1, MSG_PEEK) <= 0;
+}
+
+std::vector<std::uint8_t> Le32(std::uint32_t v) {
+    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+}
+
+std::uint32_t Rd32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+std::vector<std::uint8_t> Response(std::uint32_t type, std::int32_t seq,
+                                   const std::vector<std::uint8_t>& body, bool checksum,
+                                   std::uint16_t kind) {
+    std::vector<std::uint8_t> payload = Le32(type);
+    std::vector<std::uint8_t> s = Le32(std::uint32_t(seq));
+    payload.insert(payload.end(), s.begin(), s.end());
+    payload.insert(payload.end(), body.begin(), body.end());
+    std::vector<std::uint8_t> f = {std::uint8_t(payload.size()), std::uint8_t(payload.size() >> 8),
+                                   std::uint8_t((checksum ? 4 : 0) | kind), 0};
+    f.insert(f.end(), payload.begin(), payload.end());
+    if (checksum) {
+        std::int32_t sum = 0;
+        for (std::uint8_t b : payload) sum += std::int8_t(b);
+        std::vector<std::uint8_t> c = Le32(std::uint32_t(sum));
+        f.insert(f.end(), c.begin(), c.end());
+    }
+    return f;
+}
+
+WorkFolder::WorkFolder() {
+    char buf[PATH_MAX];
+    if (getcwd(buf, sizeof(buf))) m_old = buf;
+    m_path = testsupport::TempDir();
+    if (chdir(m_path.c_str()) != 0) std::perror("chdir");
+}
+
+WorkFolder::~WorkFolder() {
+    if (!m_old.empty() && chdir(m_old.c_str()) != 0) std::perror("chdir");
+}
+
+std::string WorkFolder::ReadFile(const std::string& name) const {
+    std::vector<u8> b = testsupport::ReadBytes(m_path + "/" + name);
+    return std::string(b.begin(), b.end());
+}
+
+void WorkFolder::WriteFile(const std::string& name, const std::string& text) const {
+    testsupport::WriteBytes(m_path + "/" + name, text);
+}
+
+namespace {
+HostRecorder g_host;
+std::mutex g_boxMutex;
+
+void RecordPost(std::intptr_t window, std::uint32_t message, std::uintptr_t, std::intptr_t) {
+    if (message == kAuthLinkNotifyMessage) ++g_host.posts;
+    g_host.lastWindow = window;
+}
+void RecordSignal(void*) {
+    ++g_host.closes;
+}
+void RecordBox(const char*, const char* text) {
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    g_host.lastBox = text;
+    ++g_host.boxes;
+}
+}  // namespace
+
+HostRecorder& Host() {
+    return g_host;
+}
+
+void ResetHost() {
+    g_host.posts = 0;
+    g_host.closes = 0;
+    g_host.lastWindow = -1;
+    g_host.boxes = 0;
+    g_host.lastBox.clear();
+}
+
+AuthLinkHostHooks RecordingHooks() {
+    return AuthLinkHostHooks{&RecordPost, &RecordSignal, &RecordBox};
+}
+
+_AUTHLINK_CREATE_EX_INFO ExInfo(int port, std::uint32_t returnTimeout, std::uint32_t sendTimeout,
+                                std::uint16_t securityType) {
+    static int closeEvent;
+    _AUTHLINK_CREATE_EX_INFO info{};
+    info.hostWindow = 7;
+    info.caption = "velmora";
+    info.iniPath = "Login.ini";
+    info.notifyMode = 1;
+    info.closeNotify = &closeEvent;
+    info.address = "127.0.0.1";
+    info.return_timeout = returnTimeout;
+    info.send_timeout = sendTimeout;
+    info.recv_timeout = 2000;
+    info.send_packet_size = 0;
+    info.recv_packet_size = 65000;
+    info.max_send_data_size = 4096;
+    info.max_recv_data_size = 4096;
+    info.port = std::uint16_t(port);
+    info.security_type = securityType;
+    info.hooks = RecordingHooks();
+    return info;
+}
+
+_DB_LOGIN_INFO LoginRecord(const char* id, const char* password) {
+    _DB_LOGIN_INFO r{};
+    std::strncpy(r.id, id, 12);
+    std::strncpy(r.password, password, 12);
+    r.serverNumber = 1;
+    return r;
+}
+
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string WriteAccounts(const WorkFolder& folder) {
+    folder.WriteFile("accounts.txt",
+                     "# id password result\nalice secret 1001\nbob hunter2 2002\n"
+                     "frozen pw -104\nbusy pw -110\n");
+    return folder.Path() + "/accounts.txt";
+}
+
+}  // namespace authtest

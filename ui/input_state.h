@@ -1,0 +1,21 @@
+// Settings of the typed line that the window procedure and the screens share,
+// the login fields and the chat mode.
+#pragma once
+#include "platform/types.h"
+
+extern u8 g_inputEnabled;     // 1 while keys edit the typed line
+extern i32 g_inputMaxLength;  // 60 for chat
+extern i32 g_lastKey;         // the last key-down, 0 after a key-up
+// What Enter does with the line: 0 chat, 1 drop gold, 2 offer gold, 3 take
+// back offered gold, 4 free text.
+extern u8 g_numberBoxPurpose;
+extern i32 g_numberBoxLimit;
+extern i32 g_pendingDropGold;
+extern u8 g_exchangeRow;  // the exchange row chosen in the exchange window
+// 0 normal, 1 whisper, 2 guild, 3 group.
+extern u8 g_chatMode;
+
+// The login screen's two fields: 12 bytes and a terminator each.
+extern u8 g_loginField;  // 0 ID, 1 password
+extern char g_loginId[13];
+extern char g_loginPassword[13];

@@ -1,0 +1,17 @@
+// Mouse polling: which button is held, which press is new, where the cursor is.
+#pragma once
+#include "platform/types.h"
+
+struct MousePoint {
+    i32 x, y;
+};
+extern MousePoint g_mousePos;
+extern u8 g_mouseHeld;   // 0 none, 1 left, 2 right
+extern u8 g_mouseLatch;  // the button of the press in progress
+extern u8 g_mouseClick;  // the button of a new press, cleared by whoever acts on it
+extern u8 g_rightClick;
+
+void PollMouse();
+// Presses and releases above the status bar in the world.
+void HandleMousePress();
+void HandleMouseRelease();

@@ -1,0 +1,22 @@
+// The panel model and the interface's pressed looks and drags.
+#pragma once
+#include "platform/types.h"
+
+// 0 none, 1 left page, 2 right page, 3 both.
+extern u8 g_panelLayout;
+extern u8 g_mainMenuOpen;
+extern u8 g_menuPopupOpen;  // the status bar's menu popup
+extern i32 g_frameLevel;    // 0..99, the "Frame Level" slider
+extern u8 g_buttonPressed[22];
+extern u8 g_statButtonPressed[4];
+extern u8 g_statusBarPressed;
+extern u8 g_npcButtonPressed[3];
+extern u8 g_menuButtonPressed[3];
+extern u8 g_dragging;
+extern u8 g_draggingSpell;
+extern u8 g_draggedSpell;
+extern u8 g_chatModePopup;
+extern u8 g_clickConsumed;
+
+// Every left release ends all pressed looks and drags.
+void EndPressedLooks();

@@ -1,0 +1,5 @@
+#include "ui/statusbar.h"
+
+// The status bar's gauges, quick slots and menu bar fill these.
+void HandleStatusBarPress() {}
+void HandleStatusBarRelease() {}

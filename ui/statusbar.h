@@ -1,0 +1,5 @@
+// The status bar's mouse handlers.
+#pragma once
+
+void HandleStatusBarPress();
+void HandleStatusBarRelease();

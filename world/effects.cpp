@@ -1,0 +1,5 @@
+#include "world/effects.h"
+
+// The effect system fills these.
+void UpdateEffects() {}
+void CopyEffectCountToMap() {}

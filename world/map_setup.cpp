@@ -1,0 +1,64 @@
+#include "world/map_setup.h"
+
+#include "app/clock.h"
+#include "app/settings.h"
+#include "app/tables.h"
+#include "display/display.h"
+#include "world/map.h"
+
+float& g_cameraX = g_map.viewPanel.scrollX;
+float& g_cameraY = g_map.viewPanel.scrollY;
+
+namespace {
+
+// The own character's record; nullptr for an index outside the table.
+const CharInfo* OwnCharacter() {
+    const i32 i = g_map.ownCharIndex;
+    return i >= 0 && i < g_characterCapacity ? &g_characters[i] : nullptr;
+}
+
+}  // namespace
+
+void SetupMapViewport() {
+    g_map.SetViewport(g_hwnd, 1, 0, 0, 640, 480);
+}
+
+void LoadGroundTiles() {
+    g_map.LoadTiles(app::InstallFile("\\tile\\tile.ltf"));
+}
+
+void FillMapPointerTables() {
+    g_map.FillPointerTables();
+    g_map.BuildRegionMap();
+}
+
+void UpdateCamera(u8 panelLayout) {
+    g_map.layout = panelLayout;
+    const CharInfo* me = OwnCharacter();
+    if (!me) return;
+    const i32 x = me->tileX;
+    const i32 y = me->tileY;
+    float cx = static_cast<float>((x + y) * 32 + me->offX - 288);
+    const float cy = static_cast<float>(g_map.originY + (y - x) * 16 + me->offY - 208);
+    if (panelLayout == 1) cx -= 160;
+    if (panelLayout == 2) cx += 160;
+    g_cameraX = cx;
+    g_cameraY = cy;
+}
+
+void AdvanceMapAnimationTime(i32 stamp100) {
+    if (app::ClockDiff(stamp100, g_map.animStamp) > 0) g_map.animStamp = stamp100;
+}
+
+void SetMapPixelDepth(u8 depth) {
+    g_map.pixelDepth = depth;
+}
+
+void PlaceCameraOnOwnCharacter() {
+    const CharInfo* me = OwnCharacter();
+    if (!me) return;
+    const i32 x = me->tileX;
+    const i32 y = me->tileY;
+    g_cameraX = static_cast<float>((x + y) * 32 - 320);
+    g_cameraY = static_cast<float>(g_map.originY + (y - x) * 16 - 240);
+}
