@@ -40,8 +40,16 @@ struct ScriptEvent {
     int buttonAction = 0;  // 0 release, 1 press, 2 double click
     std::string path;
 };
-std::vector<ScriptEvent> g_script;  // sorted by time
+std::vector<ScriptEvent> g_script;        // sorted by time
+std::vector<std::string> g_waitingShots;  // shots due before the first frame
 std::size_t g_next = 0;
+
+bool SaveFrame(const std::string& path, bool png);
+
+void Shoot(const std::string& path) {
+    bool ppm = path.size() > 4 && path.compare(path.size() - 4, 4, ".ppm") == 0;
+    if (!SaveFrame(path, !ppm)) std::fprintf(stderr, "velmora: cannot write %s\n", path.c_str());
+}
 
 void Run(const ScriptEvent& e) {
     switch (e.kind) {
@@ -71,10 +79,15 @@ void Run(const ScriptEvent& e) {
                 PostMessage(d, kMsgCommand, static_cast<WParam>(e.a), 0);
             break;
         case Ev::Shot: {
-            bool ok = e.path.size() > 4 && e.path.compare(e.path.size() - 4, 4, ".ppm") == 0
-                          ? SaveLastFramePpm(e.path)
-                          : SaveLastFramePng(e.path);
-            if (!ok) std::fprintf(stderr, "velmora: cannot write %s\n", e.path.c_str());
+            {
+                // Before the first frame the shot waits for it.
+                std::lock_guard<std::mutex> lk(g_mu);
+                if (g_frame.empty()) {
+                    g_waitingShots.push_back(e.path);
+                    break;
+                }
+            }
+            Shoot(e.path);
             break;
         }
     }
@@ -164,13 +177,18 @@ class HeadlessBackend : public internal::BackendOps {
         return true;
     }
     SurfaceResult Present(const u16* pixels) override {
-        std::lock_guard<std::mutex> lk(g_mu);
-        if (g_presentCount > 0) {
-            --g_presentCount;
-            return g_presentResult;
+        std::vector<std::string> shots;
+        {
+            std::lock_guard<std::mutex> lk(g_mu);
+            if (g_presentCount > 0) {
+                --g_presentCount;
+                return g_presentResult;
+            }
+            g_frame.assign(pixels, pixels + kScreenWidth * kScreenHeight);
+            ++g_presents;
+            shots.swap(g_waitingShots);
         }
-        g_frame.assign(pixels, pixels + kScreenWidth * kScreenHeight);
-        ++g_presents;
+        for (const std::string& path : shots) Shoot(path);
         return SurfaceResult::Ok;
     }
     SurfaceResult Lock() override {
@@ -219,6 +237,7 @@ class HeadlessBackend : public internal::BackendOps {
         std::lock_guard<std::mutex> lk(g_mu);
         g_script.clear();
         g_next = 0;
+        g_waitingShots.clear();
         g_logging = false;
         UseVirtualClock(false);
     }
@@ -259,7 +278,8 @@ u64 PresentCount() {
     return g_presents;
 }
 
-static bool SaveFrame(const std::string& path, bool png) {
+namespace {
+bool SaveFrame(const std::string& path, bool png) {
     Rgb8Image img;
     {
         std::lock_guard<std::mutex> lk(g_mu);
@@ -268,6 +288,7 @@ static bool SaveFrame(const std::string& path, bool png) {
     }
     return png ? WritePng(path, img) : WritePpm(path, img);
 }
+}  // namespace
 
 bool SaveLastFramePng(const std::string& path) {
     return SaveFrame(path, true);
@@ -370,6 +391,7 @@ BackendOps* StartHeadless() {
         headless::g_presentCount = headless::g_lockCount = 0;
         headless::g_script.clear();
         headless::g_next = 0;
+        headless::g_waitingShots.clear();
         headless::g_log.clear();
         const char* logFile = std::getenv("VELMORA_HEADLESS_LOG");
         headless::g_logFile = logFile ? logFile : "";

@@ -59,7 +59,8 @@ void SetCapsLock(bool on);
 //   at MS close | minimise | restore
 //   at MS caps on|off
 //   at MS dialog ID         kMsgCommand ID to the open dialog (1004: Cancel)
-//   at MS shot PATH         the last frame as PNG (PPM when PATH ends in .ppm)
+//   at MS shot PATH         the last frame as PNG (PPM when PATH ends in .ppm);
+//                           before the first frame, the first frame
 bool LoadInputScript(const std::string& path);
 std::size_t ScriptEventsLeft();
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/image.h"
 #include "tests/platform/window_fixture.h"
 #include "tests/support/support.h"
 
@@ -162,4 +163,22 @@ TEST_F(HeadlessWindow, ScriptPressesTheOpenDialogsButton) {
     };
     EXPECT_EQ(DialogRun(155, window, proc), 1004);
     EXPECT_GE(TimeGetTime() - start, 3000u);
+}
+
+TEST_F(HeadlessWindow, AShotBeforeTheFirstFrameTakesTheFirstFrame) {
+    OpenDisplay();
+    std::string dir = testsupport::TempDir();
+    ASSERT_TRUE(headless::LoadInputScript(Script("at 10 shot " + dir + "/first.png\n")));
+    Sleep(20);
+    Message m;
+    PeekMessage(&m, true);
+    EXPECT_TRUE(testsupport::ReadBytes(dir + "/first.png").empty());
+    u16* px = nullptr;
+    int pitch = 0;
+    LockWorkSurface(&px, &pitch);
+    px[0] = 0xF800;
+    Present();
+    Rgb8Image img;
+    ASSERT_TRUE(ReadPng(dir + "/first.png", &img));
+    EXPECT_EQ(img.rgb[0], 255);
 }
