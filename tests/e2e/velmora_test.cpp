@@ -1,7 +1,7 @@
 // Starts the built program as a person would and ends it by closing its window.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,12 +34,13 @@ pid_t StartVelmora(const std::string& folder, const std::vector<std::string>& en
     envp.push_back(nullptr);
     std::string exe = VELMORA_VELMORA_EXE;
     char* argv[] = {exe.data(), nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
-    pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The program ends with the test, whatever way the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (chdir(folder.c_str()) == 0) execve(exe.c_str(), argv, envp.data());
+        _exit(127);
+    }
     return pid;
 }
 
