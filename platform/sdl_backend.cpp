@@ -244,13 +244,14 @@ class SdlBackend : public BackendOps {
             started->set_value(false);
             return;
         }
-        // SDL falls back to an invisible driver when there is no display;
-        // that counts as no display unless it was asked for.
+        // Without a desktop SDL falls back to drivers that draw nowhere (or
+        // take over the console); those count as no display unless asked for.
         const char* driver = SDL_GetCurrentVideoDriver();
         const char* wanted = std::getenv("SDL_VIDEODRIVER");
-        if (!driver ||
-            ((std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-             !(wanted && std::strcmp(wanted, driver) == 0))) {
+        bool desktop =
+            driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+        bool asked = driver && wanted && std::strcmp(wanted, driver) == 0;
+        if (!desktop && !asked) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             started->set_value(false);
             return;
