@@ -32,6 +32,10 @@ class BackendOps {
     // something (the headless back end moves its virtual clock to the next
     // scripted event).
     virtual bool AdvanceIdle() { return false; }
+    // A peek found nothing: a busy loop's turn (the headless back end lets
+    // one millisecond of its virtual clock pass, so a program that never
+    // waits still reaches its scripted events).
+    virtual void IdleTurn() {}
     virtual void Shutdown() = 0;
 };
 

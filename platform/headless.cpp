@@ -27,6 +27,7 @@ SurfaceResult g_presentResult = SurfaceResult::Ok;
 int g_presentCount = 0;
 SurfaceResult g_lockResult = SurfaceResult::Ok;
 int g_lockCount = 0;
+int g_displayFailures = 0;
 std::vector<std::string> g_log;
 bool g_logging = false;
 std::string g_logFile;
@@ -173,6 +174,10 @@ class HeadlessBackend : public internal::BackendOps {
     void DestroyWindow() override {}
     bool OpenDisplay(PixelFormat format) override {
         std::lock_guard<std::mutex> lk(g_mu);
+        if (g_displayFailures > 0) {
+            --g_displayFailures;
+            return false;
+        }
         g_frameFormat = format;
         return true;
     }
@@ -233,6 +238,7 @@ class HeadlessBackend : public internal::BackendOps {
         for (const ScriptEvent& e : due) Run(e);
         return true;
     }
+    void IdleTurn() override { AdvanceVirtualClock(1); }
     void Shutdown() override {
         std::lock_guard<std::mutex> lk(g_mu);
         g_script.clear();
@@ -260,6 +266,11 @@ void InjectPresent(SurfaceResult result, int count) {
     std::lock_guard<std::mutex> lk(g_mu);
     g_presentResult = result;
     g_presentCount = count > 0 ? count : 0;
+}
+
+void FailDisplayOpen(int count) {
+    std::lock_guard<std::mutex> lk(g_mu);
+    g_displayFailures = count > 0 ? count : 0;
 }
 
 void InjectLock(SurfaceResult result, int count) {
@@ -388,7 +399,7 @@ BackendOps* StartHeadless() {
         std::lock_guard<std::mutex> lk(headless::g_mu);
         headless::g_frame.clear();
         headless::g_presents = 0;
-        headless::g_presentCount = headless::g_lockCount = 0;
+        headless::g_presentCount = headless::g_lockCount = headless::g_displayFailures = 0;
         headless::g_script.clear();
         headless::g_next = 0;
         headless::g_waitingShots.clear();

@@ -24,6 +24,8 @@ namespace plat::headless {
 // present keeps no frame.
 void InjectPresent(SurfaceResult result, int count);
 void InjectLock(SurfaceResult result, int count);
+// The next `count` display set-ups fail.
+void FailDisplayOpen(int count);
 
 // The last presented frame (640x480 pixels, empty before the first present)
 // and how many were presented.

@@ -9,6 +9,8 @@
 // runs with SDL's device lock held and then takes g_buffersLock.
 #include "platform/sound.h"
 
+#include "platform/headless.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -81,6 +83,7 @@ struct CloseAtExit {
 } g_closeAtExit;
 
 void AppendLog(std::string line) {
+    headless::AppendLog(line);  // the back end's log of what was seen and heard
     std::lock_guard<std::mutex> lock(g_logLock);
     g_log.push_back(std::move(line));
 }

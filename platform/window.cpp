@@ -399,6 +399,8 @@ bool PeekMessage(Message* out, bool remove) {
         if (remove) g_quit = false;
         return true;
     }
+    lk.unlock();
+    if (internal::BackendOps* ops = internal::Ops()) ops->IdleTurn();
     return false;
 }
 
