@@ -153,7 +153,6 @@ void ShutdownGame() {
 }
 
 int RunStartup() {
-    SetMessageThread();
     SeedRandom(plat::GetTickCount());
     plat::WindowId window = 0;
     if (CreateMainWindow(MainWndProc, &window) != kOk) return 0;

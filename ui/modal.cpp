@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "app/clock.h"
@@ -15,18 +14,12 @@
 namespace {
 
 std::atomic<bool> g_quitTaken{false};
-std::thread::id g_messageThread;
 
 }  // namespace
 
-void SetMessageThread() {
-    g_messageThread = std::this_thread::get_id();
-}
-
 void PumpOneMessage() {
-    // Only the owner of the queue takes messages; the loading-screen thread
-    // has no queue of its own here.
-    if (std::this_thread::get_id() != g_messageThread) return;
+    // Only the thread that owns the queue sees messages (the platform's
+    // peek finds none on the loading-screen thread).
     plat::Message m;
     if (!plat::PeekMessage(&m, false)) return;
     if (plat::GetMessage(&m) == 0) {

@@ -2,8 +2,6 @@
 #pragma once
 #include "platform/types.h"
 
-// Records the thread that owns the window's messages (the main thread).
-void SetMessageThread();
 // Takes one waiting message and dispatches it; never waits. A quit message
 // taken here is not dispatched but remembered, so that the modal screens
 // end (MainWindowGone) instead of running on over a destroyed window.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/clock.h"
 #include "app/frame.h"
 #include "app/game_state.h"
 #include "app/startup.h"
@@ -113,6 +114,7 @@ class ModalBoxTest : public StartupTest {
         ASSERT_TRUE(plat::DisplayOpen(window_));
         ASSERT_TRUE(LockSurfaces());
         background_.assign(640 * 480, 0x1234);
+        g_clock.Update();  // as the start-up does before any screen
     }
     plat::WindowId window_ = 0;
     std::vector<u16> background_;
