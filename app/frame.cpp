@@ -1,5 +1,7 @@
 #include "app/frame.h"
 
+#include <cstring>
+
 #include "app/clock.h"
 #include "app/game_state.h"
 #include "app/player.h"
@@ -17,6 +19,7 @@
 #include "ui/panels.h"
 #include "world/actors.h"
 #include "world/effects.h"
+#include "world/map.h"
 #include "world/map_setup.h"
 #include "world/render.h"
 #include "world/visible.h"
@@ -74,6 +77,7 @@ int RunFrame() {
 
     if (app::ClockPassed(now, g_tickStamp, 5)) {
         if (app::ClockPassed(now, g_pickGridStamp, 200)) {
+            if (g_map.pickGrid) std::memset(g_map.pickGrid, 0, kPickGridCells * sizeof(u32));
             RebuildPickGrid();
             g_pickGridStamp = now;
         }
@@ -103,7 +107,7 @@ int RunFrame() {
     UpdateCamera(g_panelLayout);
 
     if (app::ClockPassed(now, g_renderStamp, 100 - g_frameLevel)) {
-        CopyEffectCountToMap();
+        g_map.effectCount = static_cast<i32>(g_effectCount);
         BuildVisibleSet();
         RenderFrame();
         g_renderStamp = now;

@@ -9,6 +9,11 @@ namespace {
 
 std::atomic<bool> g_virtual{false};
 std::atomic<u32> g_virtualNow{kClockOffset};
+// The thread that turned the virtual clock on drives it: its sleeps move
+// the time on. Other threads' sleeps wait for the time to pass (or for as
+// long in real time, so nobody waits on a driver that is itself waiting);
+// otherwise an idling background thread would race the clock ahead.
+std::atomic<std::thread::id> g_driver{};
 
 u32 RealNow() {
     using namespace std::chrono;
@@ -30,9 +35,17 @@ u32 GetTickCount() {
 
 void Sleep(u32 ms) {
     if (g_virtual.load(std::memory_order_acquire)) {
-        g_virtualNow.fetch_add(ms);
-        // Let other threads run, as a real sleep would.
-        std::this_thread::sleep_for(std::chrono::microseconds(ms ? 100 : 0));
+        if (std::this_thread::get_id() == g_driver.load()) {
+            g_virtualNow.fetch_add(ms);
+            // Let other threads run, as a real sleep would.
+            std::this_thread::sleep_for(std::chrono::microseconds(ms ? 100 : 0));
+            return;
+        }
+        const u32 target = g_virtualNow.load() + ms;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (static_cast<i32>(target - g_virtualNow.load()) > 0 &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -40,6 +53,7 @@ void Sleep(u32 ms) {
 
 void UseVirtualClock(bool on) {
     if (on && !g_virtual.load()) g_virtualNow.store(RealNow());
+    if (on) g_driver.store(std::this_thread::get_id());
     g_virtual.store(on, std::memory_order_release);
 }
 

@@ -1,5 +1,4 @@
 #include "world/effects.h"
 
-// The effect system fills these.
+// The effect system fills this.
 void UpdateEffects() {}
-void CopyEffectCountToMap() {}

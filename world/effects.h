@@ -2,5 +2,3 @@
 #pragma once
 
 void UpdateEffects();
-// Hands the effects' high-water count to the map before a frame is drawn.
-void CopyEffectCountToMap();

@@ -2,5 +2,5 @@
 #pragma once
 
 void BuildVisibleSet();
-// Clears the pick grid and stamps the visible actors into it.
+// Stamps the visible actors into the (cleared) pick grid.
 void RebuildPickGrid();
