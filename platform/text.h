@@ -10,4 +10,7 @@ namespace plat {
 std::string Cp949ToUtf8(std::string_view cp949);
 std::string Utf8ToCp949(std::string_view utf8);
 
+// Equal but for the case of ASCII letters (file and value names match so).
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
 }  // namespace plat
