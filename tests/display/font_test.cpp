@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/image.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -259,19 +261,17 @@ TEST_F(BlockFont, NumbersOutsideTheScreenBandAreNotDrawn) {
 // --- the real fonts of the sample install folder ---------------------------
 
 void SavePicture(const std::string& name, const Surface& s, int w, int h, int scale) {
-    std::string path = testsupport::OutputPath(name);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fprintf(f, "P6\n%d %d\n255\n", w * scale, h * scale);
+    plat::Rgb8Image im{w * scale, h * scale, {}};
+    im.rgb.reserve(static_cast<size_t>(im.width) * im.height * 3);
     for (int y = 0; y < h * scale; ++y) {
         for (int x = 0; x < w * scale; ++x) {
             u16 p = s.at(x / scale, y / scale);
-            u8 rgb[3] = {static_cast<u8>((p >> 11) << 3), static_cast<u8>(((p >> 5) & 0x3F) << 2),
-                         static_cast<u8>((p & 0x1F) << 3)};
-            std::fwrite(rgb, 1, 3, f);
+            im.rgb.push_back(static_cast<u8>((p >> 11) << 3));
+            im.rgb.push_back(static_cast<u8>(((p >> 5) & 0x3F) << 2));
+            im.rgb.push_back(static_cast<u8>((p & 0x1F) << 3));
         }
     }
-    std::fclose(f);
+    ASSERT_TRUE(plat::WritePng(testsupport::OutputPath(name), im));
 }
 
 TEST(RealFonts, DrawsAReadableTestSentence) {
@@ -298,7 +298,7 @@ TEST(RealFonts, DrawsAReadableTestSentence) {
     }
     font->DrawTextOutlined(s.px.data(), 4, y + 2, "테두리 글씨 Outline", 0xFFE0, 0x0000, kW);
     font->DrawNumberShadowed(s.px.data(), 200, y + 2, 12345, 6, 0x07E0, 0x0000, kW);
-    SavePicture("font_sentence.ppm", s, 420, y + 20, 2);
+    SavePicture("font_sentence.png", s, 420, y + 20, 2);
     // Every line put ink down; a font that failed to load would draw nothing.
     for (int row = 0; row < 7; ++row) {
         int ink = 0;
@@ -319,7 +319,7 @@ TEST(RealFonts, DrawsTheSampleNotice) {
     for (int i = 0; i < count; ++i) {
         font->DrawTextOutlined(s.px.data(), 4, 4 + i * 14, g_noticeLines[i], 0xFFFF, 0x0010, kW);
     }
-    SavePicture("font_notice.ppm", s, 340, 8 + count * 14, 2);
+    SavePicture("font_notice.png", s, 340, 8 + count * 14, 2);
     EXPECT_GT(s.Count(0xFFFF), 2000);
 }
 

@@ -1,9 +1,11 @@
 // Golden images: small scenes of the sample install folder drawn into a work
-// surface and compared pixel for pixel with stored pictures (binary PPM,
+// surface and compared pixel for pixel with stored pictures (PNG,
 // tests/world/golden). On a difference the drawn picture is written to the
-// test output folder; tools/golden/ppm_diff.py shows where the two differ.
+// test output folder; tools/golden/png_diff.py shows where the two differ.
 // VELMORA_UPDATE_GOLDEN=1 rewrites the stored pictures.
 #include <gtest/gtest.h>
+
+#include "platform/image.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,28 +50,15 @@ Image FromScreen(const std::vector<u16>& px, i32 pitch, u8 depth) {
     return im;
 }
 
-bool WritePpm(const std::string& path, const Image& im) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fprintf(f, "P6\n%d %d\n255\n", im.width, im.height);
-    const bool ok = std::fwrite(im.rgb.data(), 1, im.rgb.size(), f) == im.rgb.size();
-    return std::fclose(f) == 0 && ok;
+bool WritePicture(const std::string& path, const Image& im) {
+    return plat::WritePng(path, plat::Rgb8Image{im.width, im.height, im.rgb});
 }
 
-bool ReadPpm(const std::string& path, Image* im) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    int w = 0, h = 0, max = 0;
-    bool ok = std::fscanf(f, "P6 %d %d %d", &w, &h, &max) == 3 && max == 255 && w > 0 && h > 0 &&
-              std::fgetc(f) != EOF;
-    if (ok) {
-        im->width = w;
-        im->height = h;
-        im->rgb.assign(static_cast<size_t>(w) * h * 3, 0);
-        ok = std::fread(im->rgb.data(), 1, im->rgb.size(), f) == im->rgb.size();
-    }
-    std::fclose(f);
-    return ok;
+bool ReadPicture(const std::string& path, Image* im) {
+    plat::Rgb8Image png;
+    if (!plat::ReadPng(path, &png)) return false;
+    *im = Image{png.width, png.height, std::move(png.rgb)};
+    return true;
 }
 
 class MapGoldenTest : public ::testing::Test {
@@ -180,21 +169,21 @@ class MapGoldenTest : public ::testing::Test {
         g_map.Draw(screen.data(), 640);
         const Image drawn = FromScreen(screen, 640, 16);
         const std::string stored =
-            std::string(VELMORA_SOURCE_DIR) + "/tests/world/golden/" + name + ".ppm";
+            std::string(VELMORA_SOURCE_DIR) + "/tests/world/golden/" + name + ".png";
         if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
-            ASSERT_TRUE(WritePpm(stored, drawn));
+            ASSERT_TRUE(WritePicture(stored, drawn));
             return;
         }
         Image want;
-        ASSERT_TRUE(ReadPpm(stored, &want)) << stored;
-        const std::string out = testsupport::OutputPath("map_" + name + ".ppm");
-        WritePpm(out, drawn);
+        ASSERT_TRUE(ReadPicture(stored, &want)) << stored;
+        const std::string out = testsupport::OutputPath("map_" + name + ".png");
+        WritePicture(out, drawn);
         ASSERT_EQ(want.width, drawn.width);
         ASSERT_EQ(want.height, drawn.height);
         size_t differ = 0;
         for (size_t i = 0; i < want.rgb.size(); i += 3)
             differ += std::memcmp(&want.rgb[i], &drawn.rgb[i], 3) != 0;
-        EXPECT_EQ(differ, 0u) << "see tools/golden/ppm_diff.py " << stored << " " << out;
+        EXPECT_EQ(differ, 0u) << "see tools/golden/png_diff.py " << stored << " " << out;
     }
 
     std::vector<u16> screen;
@@ -245,10 +234,10 @@ TEST_F(MapGolden555Test, VillageSquareLooksTheSameOnAn15BitDisplay) {
     VillageScene();
     g_map.Draw(screen.data(), 640);
     const Image drawn = FromScreen(screen, 640, 15);
-    WritePpm(testsupport::OutputPath("map_village_555.ppm"), drawn);
+    WritePicture(testsupport::OutputPath("map_village_555.png"), drawn);
     Image want;
     ASSERT_TRUE(
-        ReadPpm(std::string(VELMORA_SOURCE_DIR) + "/tests/world/golden/village.ppm", &want));
+        ReadPicture(std::string(VELMORA_SOURCE_DIR) + "/tests/world/golden/village.png", &want));
     ASSERT_EQ(want.rgb.size(), drawn.rgb.size());
     size_t far = 0;
     for (size_t i = 0; i < want.rgb.size(); ++i) far += std::abs(want.rgb[i] - drawn.rgb[i]) > 24;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Shows where two binary PPM pictures (golden images) differ.
+"""Shows where two pictures (golden images, PNG or binary PPM) differ.
 
-    ppm_diff.py EXPECTED.ppm ACTUAL.ppm [OUT.png]
+    png_diff.py EXPECTED.png ACTUAL.png [OUT.png]
 
 Prints the number of differing pixels and their bounding box, and writes
 OUT.png (default: diff.png): expected | actual | difference, where the
@@ -33,6 +33,54 @@ def read_ppm(path):
     return w, h, data[at + 1:at + 1 + w * h * 3]
 
 
+def read_png(path):
+    """8-bit RGB or RGBA, non-interlaced PNG files, as the tests write them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise SystemExit(f"{path}: not a PNG file")
+    at, idat, w = 8, b"", 0
+    while at < len(data):
+        n, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + n]
+        if kind == b"IHDR":
+            w, h, bits, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if bits != 8 or colour not in (2, 6) or interlace:
+                raise SystemExit(f"{path}: only 8-bit RGB/RGBA, non-interlaced")
+            bpp = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + n
+    raw, stride = zlib.decompress(idat), w * bpp
+    out, prev = bytearray(), bytearray(stride)
+    for y in range(h):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        ftype, row = line[0], bytearray(line[1:])
+        for x in range(stride):
+            a = row[x - bpp] if x >= bpp else 0
+            b = prev[x]
+            c = prev[x - bpp] if x >= bpp else 0
+            if ftype == 1:
+                row[x] = (row[x] + a) & 255
+            elif ftype == 2:
+                row[x] = (row[x] + b) & 255
+            elif ftype == 3:
+                row[x] = (row[x] + (a + b) // 2) & 255
+            elif ftype == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = row
+        out += row if bpp == 3 else bytes(v for k, v in enumerate(row) if k % 4 != 3)
+    return w, h, bytes(out)
+
+
+def read_picture(path):
+    with open(path, "rb") as f:
+        head = f.read(2)
+    return read_ppm(path) if head == b"P6" else read_png(path)
+
+
 def write_png(path, w, h, rgb):
     raw = b"".join(b"\0" + rgb[y * w * 3:(y + 1) * w * 3] for y in range(h))
 
@@ -50,13 +98,13 @@ def main(argv):
     if len(argv) < 2:
         raise SystemExit(__doc__)
     if len(argv) == 2 or (len(argv) == 3 and argv[2].endswith(".png")):
-        w, h, a = read_ppm(argv[1])
+        w, h, a = read_picture(argv[1])
         out = argv[2] if len(argv) == 3 else "picture.png"
         write_png(out, w, h, a)
         print(f"wrote {out}")
         return 0
-    w, h, a = read_ppm(argv[1])
-    w2, h2, b = read_ppm(argv[2])
+    w, h, a = read_picture(argv[1])
+    w2, h2, b = read_picture(argv[2])
     out = argv[3] if len(argv) > 3 else "diff.png"
     if (w, h) != (w2, h2):
         print(f"sizes differ: {w}x{h} and {w2}x{h2}")
