@@ -26,4 +26,11 @@ inline int LevelToVolume(u8 level) {
     return ClampLevel(level) * 100 - 10000;
 }
 
+// Reads edit.cfg in the install folder one byte at a time into g_colorDepth,
+// g_sfxVolume and g_musicVolume; a byte the file does not hold leaves its
+// value as it was, levels above 100 count as 100. False when there is no file.
+bool ReadEditCfg();
+// Writes the three bytes; when the file cannot be written nothing happens.
+void WriteEditCfg(u8 depth, u8 sfxLevel, u8 musicLevel);
+
 }  // namespace app

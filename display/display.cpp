@@ -1,11 +1,8 @@
 #include "display/display.h"
 
-#include <cstdio>
-
 #include "app/editcfg.h"
 #include "app/product.h"
 #include "app/settings.h"
-#include "platform/files.h"
 
 plat::WindowId g_hwnd = 0;
 i32 g_screenWidth = 0;
@@ -23,18 +20,6 @@ void SetLevelSink(LevelSink sink) {
     g_levelSink = sink;
 }
 }  // namespace display
-
-namespace {
-
-void WriteEditCfg(u8 depth, u8 sfx, u8 music) {
-    std::FILE* f = plat::OpenFile(app::InstallFile("\\edit.cfg"), "wb");
-    if (!f) return;  // the values in memory stand
-    const u8 bytes[3] = {depth, sfx, music};
-    std::fwrite(bytes, 1, 3, f);
-    std::fclose(f);
-}
-
-}  // namespace
 
 int CreateMainWindow(plat::WndProc proc, plat::WindowId* outWindow) {
     plat::WindowId w = plat::CreateMainWindow(app::kProductTitle, proc);
@@ -54,21 +39,15 @@ int InitDisplay(plat::WindowId window) {
     g_colorDepth = detected;
     g_detectedDepth = detected;
 
-    if (std::FILE* f = plat::OpenFile(app::InstallFile("\\edit.cfg"), "rb")) {
-        // A byte the file does not hold leaves its value as it was. The stored
-        // format governs this run's sprites and bitmaps.
-        int c;
-        if ((c = std::fgetc(f)) != EOF) g_colorDepth = static_cast<u8>(c);
-        if ((c = std::fgetc(f)) != EOF) g_sfxVolume = app::ClampLevel(static_cast<u8>(c));
-        if ((c = std::fgetc(f)) != EOF) g_musicVolume = app::ClampLevel(static_cast<u8>(c));
-        std::fclose(f);
+    // The stored format governs this run's sprites and bitmaps.
+    if (app::ReadEditCfg()) {
         if (display::g_levelSink) display::g_levelSink(g_sfxVolume, g_musicVolume);
-        WriteEditCfg(detected, g_sfxVolume, g_musicVolume);
+        app::WriteEditCfg(detected, g_sfxVolume, g_musicVolume);
     } else {
         // The sound objects are at full volume already.
         g_sfxVolume = app::kMaxLevel;
         g_musicVolume = app::kMaxLevel;
-        WriteEditCfg(detected, app::kMaxLevel, app::kMaxLevel);
+        app::WriteEditCfg(detected, app::kMaxLevel, app::kMaxLevel);
     }
     // The work surface is the platform display's; Hangul needs no input
     // method window, the program composes it itself.
@@ -109,7 +88,8 @@ bool LockSurfaces() {
 void SaveSettings() {
     // The detected format is stored, as the display set-up stores it, so that
     // the next run's sprites and bitmaps match the display.
-    WriteEditCfg(g_detectedDepth, app::ClampLevel(g_sfxVolume), app::ClampLevel(g_musicVolume));
+    app::WriteEditCfg(g_detectedDepth, app::ClampLevel(g_sfxVolume),
+                      app::ClampLevel(g_musicVolume));
 }
 
 void PresentWorkSurface() {

@@ -56,21 +56,6 @@ const std::array<std::string, kSoundCount>& Table() {
     return table;
 }
 
-// Reads edit.cfg one byte at a time; a byte the file does not hold leaves
-// its value as it was. Levels above 100 count as 100.
-bool ReadEditCfg() {
-    std::FILE* f = plat::OpenFile(app::InstallFile("\\edit.cfg"), "rb");
-    if (!f) return false;
-    int c = std::fgetc(f);
-    if (c != EOF) g_colorDepth = static_cast<u8>(c);
-    if (c != EOF) c = std::fgetc(f);
-    if (c != EOF) g_sfxVolume = app::ClampLevel(static_cast<u8>(c));
-    if (c != EOF) c = std::fgetc(f);
-    if (c != EOF) g_musicVolume = app::ClampLevel(static_cast<u8>(c));
-    std::fclose(f);
-    return true;
-}
-
 }  // namespace
 
 const char* SoundFileName(int id) {
@@ -101,7 +86,7 @@ int SoundInit() {
     g_music = new CMusicPlayer;
     g_music->Init();
     g_music->Play("opening.mp3");
-    if (ReadEditCfg()) ApplySoundLevels(g_sfxVolume, g_musicVolume);
+    if (app::ReadEditCfg()) ApplySoundLevels(g_sfxVolume, g_musicVolume);
     return 0;
 }
 
