@@ -6,7 +6,6 @@
 
 #include "app/editcfg.h"
 #include "app/settings.h"
-#include "platform/files.h"
 
 i32 g_soundBaseCharHit = 6;
 i32 g_soundBaseCharDeath = 10;
