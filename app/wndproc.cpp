@@ -64,23 +64,26 @@ void StoreHistory(const char* text, int n) {
     g_inputHistoryCursor = (g_inputHistoryCursor + 1) % kInputHistoryLines;
 }
 
+// Cuts the typed line to at most `limit` bytes without splitting a code;
+// the first `head` bytes (a whisper's marker and index) stay whole.
+int CutTypedLine(int limit, int head = 0) {
+    const int n = g_hangulInput.length;
+    const int cut =
+        head + app::CutWithoutSplitting(g_hangulInput.text + head, n - head, limit - head);
+    g_hangulInput.length = cut;
+    return cut;
+}
+
 // Builds the chat record (kind 1, length, payload) in the send buffer and
 // sends at least 10 bytes. `marker` (0 for none) goes before the text.
-// `textStart` bytes of the payload are a fixed head that is never cut apart.
-void SendChat(u8 marker, const char* payload, int n, int head) {
+void SendChat(u8 marker, const char* text, int n) {
     std::memset(g_sendBuffer, 0, sizeof g_sendBuffer);
     g_sendBuffer[0] = 1;
     int at = 2;
-    int room = kChatLimit;
-    if (marker) {
-        g_sendBuffer[at++] = marker;
-        room -= 1;
-    }
-    const int cut = head + app::CutWithoutSplitting(payload + head, n - head, room - head);
-    std::memcpy(g_sendBuffer + at, payload, cut);
-    const int length = (at - 2) + cut;
+    if (marker) g_sendBuffer[at++] = marker;
+    std::memcpy(g_sendBuffer + at, text, n);
+    const int length = (at - 2) + n;
     g_sendBuffer[1] = static_cast<u8>(length);
-    if (!marker) g_hangulInput.length = cut;
     SendRaw(g_sendBuffer, 2 + length > 10 ? 2 + length : 10);
 }
 
@@ -103,19 +106,20 @@ void OnEnter() {
             if (line[0] == '/' && ParseSlashCommand(line)) break;
             if (n == 0) break;
             if (g_chatMode == 0) {
-                const int cut = app::CutWithoutSplitting(line, n, kChatLimit);
+                const int cut = CutTypedLine(kChatLimit);
                 StoreHistory(line, cut);
-                SendChat(0, line, n, 0);
+                SendChat(0, line, cut);
                 g_lastChatTime = now;
             } else if (g_chatMode == 1) {
-                if (BuildWhisperLine()) SendChat(0, g_hangulInput.text, g_hangulInput.length, 3);
+                if (BuildWhisperLine())
+                    SendChat(0, g_hangulInput.text, CutTypedLine(kChatLimit, 3));
             } else if (g_chatMode == 2) {
                 const bool inGuild = g_myCharIndex > 0 && g_myCharIndex < g_characterCapacity &&
                                      g_characters[g_myCharIndex].guild != 0;
                 if (inGuild) {
-                    const int cut = app::CutWithoutSplitting(line, n, kChatLimit - 1);
+                    const int cut = CutTypedLine(kChatLimit - 1);  // the marker counts
                     StoreHistory(line, cut);
-                    SendChat('~', line, n, 0);
+                    SendChat('~', line, cut);
                     g_lastChatTime = now;
                 } else {
                     ShowSystemMessage("문파채팅은 문파에 속한 사람만 가능합니다.");
