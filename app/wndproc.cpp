@@ -54,10 +54,6 @@ void SetTypedLine(const char* text, int n) {
     g_hangulInput.length = n;
 }
 
-int TypedLength() {
-    return g_hangulInput.length;
-}
-
 void StoreHistory(const char* text, int n) {
     std::memcpy(g_inputHistory[g_inputHistoryCursor], text, n);
     g_inputHistory[g_inputHistoryCursor][n] = '\0';
@@ -99,7 +95,7 @@ void OnEnter() {
     g_hangulInput.Commit();
     if (g_inWorld.load() != 1) return;
     const char* line = g_hangulInput.text;
-    const int n = TypedLength();
+    const int n = g_hangulInput.length;
     const i32 now = g_clock.now;
     switch (g_numberBoxPurpose) {
         case 0:
@@ -193,7 +189,7 @@ plat::LResult OnKeyDown(plat::WindowId w, plat::WParam wp, plat::LParam lp) {
         const char* h = g_inputHistory[g_inputHistoryCursor];
         SetTypedLine(h, static_cast<int>(strnlen(h, 99)));
     }
-    const bool roomLeft = TypedLength() < g_inputMaxLength - 1 || vk == plat::kVkBack;
+    const bool roomLeft = g_hangulInput.length < g_inputMaxLength - 1 || vk == plat::kVkBack;
     bool offer = false;
     if (g_numberBoxPurpose == 0 || g_numberBoxPurpose == 4)
         offer = true;
