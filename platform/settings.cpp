@@ -39,30 +39,37 @@ bool ReadQuoted(const std::string& s, size_t pos, std::string* out, size_t* end)
     return false;
 }
 
-// The raw value text (after '=') of `name` in the key's section, if present.
-std::optional<std::string> FindValue(const char* name) {
+// Reads the settings file: whether it holds the key's section, and (when
+// `name` is given) the raw text after '=' of the value of that name there.
+bool ScanKey(const char* name, std::optional<std::string>* value) {
     std::ifstream in(SettingsFilePath(), std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) return false;
     const std::string section = std::string("HKEY_CURRENT_USER\\") + kSettingsKey;
-    bool inKey = false;
+    bool found = false, inKey = false;
     std::string line;
-    std::optional<std::string> found;
     while (std::getline(in, line)) {
         line = Trim(line);
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
-            inKey = line.back() == ']' &&
+            inKey = line.size() >= 2 && line.back() == ']' &&
                     EqualsNoCase(std::string_view(line).substr(1, line.size() - 2), section);
+            found |= inKey;
             continue;
         }
-        if (!inKey || line[0] != '"') continue;
+        if (!inKey || !name || line[0] != '"') continue;
         std::string valueName;
         size_t end = 0;
         if (!ReadQuoted(line, 0, &valueName, &end)) continue;
         if (end >= line.size() || line[end] != '=') continue;
-        if (EqualsNoCase(valueName, name)) found = line.substr(end + 1);
+        if (EqualsNoCase(valueName, name)) *value = line.substr(end + 1);
     }
     return found;
+}
+
+std::optional<std::string> FindValue(const char* name) {
+    std::optional<std::string> value;
+    ScanKey(name, &value);
+    return value;
 }
 
 }  // namespace
@@ -74,17 +81,7 @@ std::string SettingsFilePath() {
 }
 
 bool SettingsKeyExists() {
-    std::ifstream in(SettingsFilePath(), std::ios::binary);
-    if (!in) return false;
-    const std::string section = std::string("HKEY_CURRENT_USER\\") + kSettingsKey;
-    std::string line;
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (line.size() >= 2 && line[0] == '[' && line.back() == ']' &&
-            EqualsNoCase(std::string_view(line).substr(1, line.size() - 2), section))
-            return true;
-    }
-    return false;
+    return ScanKey(nullptr, nullptr);
 }
 
 std::optional<std::string> SettingsReadString(const char* name) {
