@@ -70,6 +70,25 @@ bool ShowsAPicture(const std::vector<u8>& rgb, int x0, int y0, int w, int h, int
     return lit * 20 > static_cast<long>(w) * h;
 }
 
+// Starts velmora with the SDL back end on a copy of the sample folder and
+// waits for its window.
+void StartWithWindow(x11test::Client& x, bool windowed, pid_t* pid, unsigned long* w) {
+    std::string folder = testsupport::CopyDatakit();
+    *pid = StartVelmora(
+        folder, {"VELMORA_BACKEND=sdl", std::string("VELMORA_WINDOWED=") + (windowed ? "1" : "0"),
+                 "VELMORA_REGISTRY=" + folder + "/velmora.reg"});
+    ASSERT_GT(*pid, 0);
+    *w = 0;
+    for (int i = 0; i < 500 && !*w; ++i) {
+        *w = x.FindWindowOf(*pid);
+        if (!*w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!*w) {
+        WaitExit(*pid, 0);
+        FAIL() << "no window appeared";
+    }
+}
+
 }  // namespace
 
 TEST(Velmora, SdlWindowShowsThePictureAndClosingItEndsTheProgram) {
@@ -77,19 +96,9 @@ TEST(Velmora, SdlWindowShowsThePictureAndClosingItEndsTheProgram) {
     if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
     x11test::Client x;
     ASSERT_TRUE(x.ok());
-    std::string folder = testsupport::CopyDatakit();
-    pid_t pid = StartVelmora(folder, {"VELMORA_BACKEND=sdl", "VELMORA_WINDOWED=1",
-                                      "VELMORA_REGISTRY=" + folder + "/velmora.reg"});
-    ASSERT_GT(pid, 0);
+    pid_t pid = 0;
     unsigned long w = 0;
-    for (int i = 0; i < 500 && !w; ++i) {
-        w = x.FindWindowOf(pid);
-        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!w) {
-        WaitExit(pid, 0);
-        FAIL() << "no window appeared";
-    }
+    ASSERT_NO_FATAL_FAILURE(StartWithWindow(x, true, &pid, &w));
     int width = 0, height = 0;
     ASSERT_TRUE(x.Size(w, &width, &height));
     EXPECT_EQ(width, 640);
@@ -120,19 +129,9 @@ TEST(Velmora, FullScreenByDefaultWithTheAspectKept) {
     if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
     x11test::Client x;
     ASSERT_TRUE(x.ok());
-    std::string folder = testsupport::CopyDatakit();
-    pid_t pid = StartVelmora(folder, {"VELMORA_BACKEND=sdl", "VELMORA_WINDOWED=0",
-                                      "VELMORA_REGISTRY=" + folder + "/velmora.reg"});
-    ASSERT_GT(pid, 0);
+    pid_t pid = 0;
     unsigned long w = 0;
-    for (int i = 0; i < 500 && !w; ++i) {
-        w = x.FindWindowOf(pid);
-        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!w) {
-        WaitExit(pid, 0);
-        FAIL() << "no window appeared";
-    }
+    ASSERT_NO_FATAL_FAILURE(StartWithWindow(x, false, &pid, &w));
     int sw = 0, sh = 0, width = 0, height = 0;
     x.ScreenSize(&sw, &sh);
     bool covers = false;
