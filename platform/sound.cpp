@@ -74,18 +74,14 @@ std::mutex g_midiLock;
 std::unordered_map<int, std::string> g_midi;
 int g_nextMidi = 1;
 
-std::mutex g_logLock;
-std::vector<std::string> g_log;
-
 // Stops the audio thread before the buffers above are destroyed at exit.
 struct CloseAtExit {
     ~CloseAtExit() { AudioClose(); }
 } g_closeAtExit;
 
+// Plays go to the back end's log of what was seen and heard.
 void AppendLog(std::string line) {
-    headless::AppendLog(line);  // the back end's log of what was seen and heard
-    std::lock_guard<std::mutex> lock(g_logLock);
-    g_log.push_back(std::move(line));
+    headless::AppendLog(std::move(line));
 }
 
 bool HeadlessWanted() {
@@ -430,13 +426,15 @@ int MidiCount() {
 }
 
 std::vector<std::string> SoundLog() {
-    std::lock_guard<std::mutex> lock(g_logLock);
-    return g_log;
+    std::vector<std::string> out;
+    for (std::string& line : headless::Log())
+        if (line.rfind("sound ", 0) == 0 || line.rfind("music ", 0) == 0)
+            out.push_back(std::move(line));
+    return out;
 }
 
 void SoundClearLog() {
-    std::lock_guard<std::mutex> lock(g_logLock);
-    g_log.clear();
+    headless::ClearLog();
 }
 
 }  // namespace plat

@@ -66,8 +66,8 @@ int MidiLoad(const char* path);  // handle > 0, or 0 when it cannot be read or i
 void MidiRelease(int handle);
 int MidiCount();  // handles held
 
-// The headless play log ("sound play LABEL VOLUME", "music play NAME",
-// "music stop"). Kept here until the headless back end's shared log takes it.
+// The sound lines of the headless log ("sound play LABEL VOLUME", "music
+// play NAME", "music stop"); clearing it clears the headless log.
 std::vector<std::string> SoundLog();
 void SoundClearLog();
 
