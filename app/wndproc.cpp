@@ -199,13 +199,17 @@ plat::LResult OnKeyDown(plat::WindowId w, plat::WParam wp, plat::LParam lp) {
     return plat::DefWindowProc(w, plat::kMsgKeyDown, wp, lp);
 }
 
+// Presses and releases below row 410, or on the open menu popup of the
+// status bar, belong to the status bar.
+bool OnStatusBar(bool left) {
+    const i32 x = g_mousePos.x, y = g_mousePos.y;
+    return y > 410 || (left && g_menuPopupOpen == 1 && 301 < x && x < 524 && 371 < y && y < 410);
+}
+
 void RoutePress(bool left) {
     if (g_inWorld.load() != 1) return;
-    const i32 x = g_mousePos.x, y = g_mousePos.y;
     if (!left) g_rightClick = 1;
-    const bool statusBar =
-        y > 410 || (left && g_menuPopupOpen == 1 && 301 < x && x < 524 && 371 < y && y < 410);
-    if (statusBar)
+    if (OnStatusBar(left))
         HandleStatusBarPress();
     else
         HandleMousePress();
@@ -213,10 +217,7 @@ void RoutePress(bool left) {
 
 void RouteRelease(bool left) {
     if (g_inWorld.load() != 1) return;
-    const i32 x = g_mousePos.x, y = g_mousePos.y;
-    const bool statusBar =
-        y > 410 || (left && g_menuPopupOpen == 1 && 301 < x && x < 524 && 371 < y && y < 410);
-    if (statusBar)
+    if (OnStatusBar(left))
         HandleStatusBarRelease();
     else
         HandleMouseRelease();
