@@ -2,11 +2,12 @@
 
 #include <cstring>
 
-#include "app/clock.h"
-#include "app/game_state.h"
-#include "app/player.h"
-#include "app/random.h"
-#include "app/tables.h"
+#include "app/render.h"
+#include "core/game_clock.h"
+#include "core/game_state.h"
+#include "core/player.h"
+#include "core/random.h"
+#include "core/tables.h"
 #include "net/dispatch.h"
 #include "net/game_socket.h"
 #include "net/receive.h"
@@ -21,7 +22,6 @@
 #include "world/effects.h"
 #include "world/map.h"
 #include "world/map_setup.h"
-#include "world/render.h"
 #include "world/visible.h"
 
 i32 g_tickStamp = 0;

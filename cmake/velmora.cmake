@@ -1,12 +1,34 @@
 # Shared helpers for the project's CMake files.
 
-# Every game folder's sources go into one static library, velmora_game, so
-# the program, the tests, the benchmarks and the fuzz targets link the same code.
-set(VELMORA_GAME_DIRS app display sound world net ui screens)
+# The game's layers from the ground up. Each folder is one static library,
+# velmora_<folder>, linked only with the layers below it, so a call that goes
+# upward fails to link (see velmora_add_layer). display and sound share a
+# step: neither uses the other.
+set(VELMORA_LAYERS core display sound world net ui screens app)
+
+# velmora_add_layer(<folder> [BELOW <libraries> ...] [EXCLUDE <files> ...])
+# Builds every .cpp of <folder> into velmora_<folder>, linked PUBLIC with
+# the libraries below it. A check program, layercheck_<folder>, links the
+# whole library (every object, not only those something refers to) with
+# nothing but the layers below: a reference to a higher layer breaks the build.
+function(velmora_add_layer folder)
+  cmake_parse_arguments(L "" "" "BELOW;EXCLUDE" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(_x ${L_EXCLUDE})
+    list(REMOVE_ITEM _srcs ${PROJECT_SOURCE_DIR}/${folder}/${_x})
+  endforeach()
+  add_library(velmora_${folder} STATIC ${_srcs})
+  target_include_directories(velmora_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(velmora_${folder} PUBLIC ${L_BELOW} Threads::Threads)
+  add_executable(layercheck_${folder} ${PROJECT_SOURCE_DIR}/cmake/layercheck_main.cpp)
+  target_link_libraries(layercheck_${folder} PRIVATE
+                        "$<LINK_LIBRARY:WHOLE_ARCHIVE,velmora_${folder}>")
+endfunction()
 
 # velmora_add_tests(NAME <name> [LIBS ...] [ENV ...])
 # Builds every .cpp of the calling folder into tests_<name> and registers
-# each GoogleTest case with ctest.
+# each GoogleTest case with ctest. A folder's tests link that folder's layer
+# and the ones below it only.
 function(velmora_add_tests)
   cmake_parse_arguments(T "" "NAME" "LIBS;ENV" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
+#include "core/install_settings.h"
 #include "platform/files.h"
 
 CBmpLoader g_bmpLoader;

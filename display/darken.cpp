@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "app/editcfg.h"
-#include "display/display.h"
+#include "core/editcfg.h"
+#include "display/display_setup.h"
 
 u8 g_lightLevels[kLightCells];
 

@@ -1,8 +1,8 @@
-#include "display/display.h"
+#include "display/display_setup.h"
 
-#include "app/editcfg.h"
-#include "app/product.h"
-#include "app/settings.h"
+#include "core/editcfg.h"
+#include "core/install_settings.h"
+#include "core/product.h"
 
 plat::WindowId g_hwnd = 0;
 i32 g_screenWidth = 0;

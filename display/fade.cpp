@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/clock.h"
-#include "app/editcfg.h"
-#include "display/display.h"
+#include "core/editcfg.h"
+#include "core/game_clock.h"
+#include "display/display_setup.h"
 
 std::atomic<i32> g_fadeMode{kFadeNone};
 std::atomic<i32> g_fadeAlpha{0};

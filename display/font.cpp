@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/settings.h"
+#include "core/install_settings.h"
 #include "platform/files.h"
 
 // clang-format off

@@ -7,7 +7,7 @@
 // format. A glyph that does not lie wholly inside the clip rectangle is
 // skipped.
 #pragma once
-#include "app/textconv.h"
+#include "core/textconv.h"
 #include "platform/types.h"
 
 // The composition table: 5-bit jamo codes to glyph indexes, and the glyph set

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/display.h"
+#include "display/display_setup.h"
 
 CSprite g_backdrop;
 CSprite g_cellColorImage;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/defs.h"
-#include "app/player.h"
-#include "app/tables.h"
+#include "core/defs.h"
+#include "core/player.h"
+#include "core/tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     static const std::string path = "/tmp/fuzz-defs-" + std::to_string(::getpid());

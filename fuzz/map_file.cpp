@@ -2,9 +2,9 @@
 // the start-up builds from it and a walk over the NPC records it filled.
 #include <cstddef>
 
-#include "app/map_files.h"
-#include "app/tables.h"
+#include "core/tables.h"
 #include "world/map.h"
+#include "world/map_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     // Keep the fuzzer's maps small: the side is the second word of the header.

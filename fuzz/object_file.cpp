@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/map_files.h"
 #include "display/sprite.h"
 #include "world/map.h"
+#include "world/map_files.h"
 #include "world/view_panel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {

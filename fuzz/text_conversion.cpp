@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/textconv.h"
+#include "core/textconv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     static bool ready = [] {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/textconv.h"
+#include "core/textconv.h"
 #include "platform/settings.h"
 
 namespace {

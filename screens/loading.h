@@ -2,7 +2,7 @@
 #pragma once
 #include <atomic>
 
-#include "app/game_state.h"  // g_loadProgress
+#include "core/game_state.h"  // g_loadProgress
 #include "platform/types.h"
 
 extern std::atomic<u8> g_loadingScreen;  // 1 while the thread shall run

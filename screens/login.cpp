@@ -1,9 +1,9 @@
 #include "screens/login.h"
 
-#include "app/clock.h"
-#include "app/settings.h"
+#include "core/game_clock.h"
+#include "core/install_settings.h"
 #include "display/bmp.h"
-#include "display/display.h"
+#include "display/display_setup.h"
 #include "display/screen_images.h"
 #include "platform/clock.h"
 #include "ui/input_state.h"

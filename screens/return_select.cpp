@@ -1,6 +1,6 @@
 #include "screens/return_select.h"
 
-#include "app/game_state.h"
+#include "core/game_state.h"
 
 // The fade over the last frame, the lobby and the re-entry fill this.
 void ReturnToCharacterSelect() {

@@ -1,6 +1,6 @@
 #include "sound/music.h"
 
-#include "app/settings.h"
+#include "core/install_settings.h"
 #include "platform/files.h"
 #include "platform/sound.h"
 

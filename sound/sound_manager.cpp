@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "core/install_settings.h"
 #include "platform/files.h"
 #include "sound/wave_reader.h"
 

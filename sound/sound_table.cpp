@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/editcfg.h"
-#include "app/settings.h"
+#include "core/editcfg.h"
+#include "core/install_settings.h"
 
 i32 g_soundBaseCharHit = 6;
 i32 g_soundBaseCharDeath = 10;

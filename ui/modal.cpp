@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/clock.h"
-#include "display/display.h"
+#include "core/game_clock.h"
+#include "display/display_setup.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "ui/mouse.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/tables.h"
+#include "core/tables.h"
 #include "display/darken.h"
 #include "display/light.h"
 #include "platform/files.h"

@@ -1,9 +1,9 @@
 #include "world/map_setup.h"
 
-#include "app/clock.h"
-#include "app/settings.h"
-#include "app/tables.h"
-#include "display/display.h"
+#include "core/game_clock.h"
+#include "core/install_settings.h"
+#include "core/tables.h"
+#include "display/display_setup.h"
 #include "world/map.h"
 
 float& g_cameraX = g_map.viewPanel.scrollX;

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "app/map_files.h"
-#include "app/tables.h"
+#include "core/tables.h"
 #include "display/darken.h"
 #include "display/light.h"
 #include "display/sprite.h"
 #include "tools/datakit/obj_canvas.h"
 #include "world/map.h"
+#include "world/map_files.h"
 #include "world/map_setup.h"
 
 namespace {

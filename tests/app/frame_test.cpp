@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/clock.h"
 #include "app/frame.h"
-#include "app/game_state.h"
+#include "core/game_clock.h"
+#include "core/game_state.h"
 #include "net/game_socket.h"
 #include "net/receive.h"
 #include "platform/clock.h"

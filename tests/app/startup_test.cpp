@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
 #include "app/frame.h"
-#include "app/game_state.h"
 #include "app/startup.h"
 #include "app/wndproc.h"
-#include "display/display.h"
+#include "core/game_clock.h"
+#include "core/game_state.h"
+#include "display/display_setup.h"
 #include "net/receive.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
-#include "app/game_state.h"
-#include "app/player.h"
-#include "app/random.h"
 #include "app/startup.h"
-#include "app/tables.h"
-#include "app/textconv.h"
 #include "app/wndproc.h"
+#include "core/game_clock.h"
+#include "core/game_state.h"
+#include "core/player.h"
+#include "core/random.h"
+#include "core/tables.h"
+#include "core/textconv.h"
 #include "net/game_socket.h"
 #include "platform/window.h"
 #include "ui/hangul_input.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <random>
 
-#include "app/editcfg.h"
-#include "display/display.h"
+#include "core/editcfg.h"
+#include "display/display_setup.h"
 #include "screen.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/editcfg.h"
-#include "display/display.h"
+#include "core/editcfg.h"
+#include "display/display_setup.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/support/support.h"

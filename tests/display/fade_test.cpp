@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "app/clock.h"
-#include "app/editcfg.h"
-#include "display/display.h"
+#include "core/editcfg.h"
+#include "core/game_clock.h"
+#include "display/display_setup.h"
 #include "platform/clock.h"
 #include "screen.h"
 

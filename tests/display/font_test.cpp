@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/textconv.h"
+#include "core/textconv.h"
 #include "platform/settings.h"
 #include "tests/support/support.h"
 

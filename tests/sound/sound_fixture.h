@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editcfg.h"
+#include "core/editcfg.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "sound/sound_table.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tables.h"
+#include "core/tables.h"
 #include "display/darken.h"
 #include "display/light.h"
 #include "display/renderer.h"

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "app/editcfg.h"
-#include "app/map_files.h"
-#include "app/tables.h"
+#include "core/editcfg.h"
+#include "core/tables.h"
 #include "display/darken.h"
 #include "display/light.h"
 #include "display/sprite.h"
 #include "tests/support/support.h"
 #include "world/map.h"
+#include "world/map_files.h"
 #include "world/map_setup.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tables.h"
+#include "core/tables.h"
 #include "display/sprite.h"
 #include "tests/support/support.h"
 #include "world/map.h"

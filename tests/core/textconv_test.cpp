@@ -1,4 +1,4 @@
-#include "app/textconv.h"
+#include "core/textconv.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

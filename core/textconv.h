@@ -2,7 +2,7 @@
 // the two conversions, and the two plain-text files read at start-up: the
 // notice and the guild names.
 #pragma once
-#include "app/player.h"
+#include "core/player.h"
 #include "platform/types.h"
 
 // jotowan.dat holds 65,535 entries. The table keeps one spare entry at the

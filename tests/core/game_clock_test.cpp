@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/clock.h"
+#include "core/game_clock.h"
 #include "platform/clock.h"
 
 namespace {

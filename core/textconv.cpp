@@ -1,9 +1,9 @@
-#include "app/textconv.h"
+#include "core/textconv.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/settings.h"
+#include "core/install_settings.h"
 #include "platform/files.h"
 
 u16 g_codeTable[kCodeTableEntries + 1];

@@ -1,8 +1,8 @@
-#include "app/editcfg.h"
+#include "core/editcfg.h"
 
 #include <cstdio>
 
-#include "app/settings.h"
+#include "core/install_settings.h"
 #include "platform/files.h"
 
 u8 g_colorDepth = app::kDepth565;

@@ -1,9 +1,9 @@
-#include "app/player.h"
+#include "core/player.h"
 
 #include <cstring>
 #include <type_traits>
 
-#include "app/tables.h"
+#include "core/tables.h"
 
 PlayerBlock g_player;
 i32 g_levelTable[kLevelTableSize];

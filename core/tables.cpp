@@ -1,4 +1,4 @@
-#include "app/tables.h"
+#include "core/tables.h"
 
 #include <cstring>
 

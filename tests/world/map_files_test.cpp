@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "app/editcfg.h"
-#include "app/game_state.h"
-#include "app/map_files.h"
-#include "app/tables.h"
+#include "core/editcfg.h"
+#include "core/game_state.h"
+#include "core/tables.h"
 #include "display/sprite.h"
 #include "tests/support/support.h"
 #include "tools/datakit/obj_canvas.h"
 #include "world/map.h"
+#include "world/map_files.h"
 
 namespace {
 

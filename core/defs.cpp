@@ -1,10 +1,10 @@
-#include "app/defs.h"
+#include "core/defs.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/settings.h"
-#include "app/tables.h"
+#include "core/install_settings.h"
+#include "core/tables.h"
 #include "platform/files.h"
 
 MonsterType g_monsterTypes[kMonsterTypeCount];

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/tables.h"
+#include "core/tables.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/settings.h"
+#include "core/install_settings.h"
 #include "platform/settings.h"
 #include "tests/support/support.h"
 

@@ -1,4 +1,4 @@
-#include "app/product.h"
+#include "core/product.h"
 
 namespace app {
 const char kProductTitle[] = "벨모라";

@@ -1,8 +1,8 @@
-#include "app/game_state.h"
+#include "core/game_state.h"
 
 #include <cstdio>
 
-#include "app/clock.h"
+#include "core/game_clock.h"
 
 std::atomic<u8> g_playPhase{1};
 std::atomic<u8> g_inWorld{0};

@@ -1,4 +1,4 @@
-#include "app/clock.h"
+#include "core/game_clock.h"
 
 #include <atomic>
 

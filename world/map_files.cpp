@@ -1,15 +1,15 @@
-#include "app/map_files.h"
+#include "world/map_files.h"
 
-#include "app/game_state.h"
+#include "core/game_state.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/editcfg.h"
-#include "app/settings.h"
-#include "app/tables.h"
+#include "core/editcfg.h"
+#include "core/install_settings.h"
+#include "core/tables.h"
 #include "display/sprite.h"
 #include "platform/files.h"
 #include "world/map.h"

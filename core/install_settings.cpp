@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/install_settings.h"
 
 #include <cstring>
 

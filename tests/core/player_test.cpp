@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/player.h"
-#include "app/tables.h"
+#include "core/player.h"
+#include "core/tables.h"
 
 namespace {
 

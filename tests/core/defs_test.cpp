@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/defs.h"
-#include "app/tables.h"
+#include "core/defs.h"
+#include "core/tables.h"
 #include "tests/support/support.h"
 
 namespace {
