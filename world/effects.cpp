@@ -1,4 +1,6 @@
 #include "world/effects.h"
 
-// The effect system fills this.
+// The effect system fills these.
+void SpawnEffect(int, int, int, int, int, int) {}
 void UpdateEffects() {}
+void DrawEffects() {}
