@@ -7,6 +7,7 @@
 
 #include "platform/image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +193,48 @@ class MapGoldenTest : public ::testing::Test {
 TEST_F(MapGoldenTest, VillageSquareWithPeopleAndMonsters) {
     VillageScene();
     ExpectGolden("village");
+}
+
+// The village's speech bubbles by hand: a bubble is the screen half blended
+// with 0x000F from X + 26 - 3n (15 further left for a guild member) to
+// X + 38 + 3n, rows Y - 84 to Y - 70, X and Y the actor's cell vertex plus
+// its offsets; the text starts at X + 32 - 3n.
+TEST_F(MapGoldenTest, VillageBubblesAreHalfBlendedWhereThePictureSaysByHand) {
+    VillageScene();
+    g_map.Draw(screen.data(), 640);
+    const std::vector<u16> with = screen;
+    g_characters[2].speechShown = 0;
+    g_characters[8].speechShown = 0;
+    screen.assign(640 * 480, 0);
+    g_map.Draw(screen.data(), 640);
+    const std::vector<u16> without = screen;
+    const u16 m = g_renderer.halfMask16;
+    auto blended = [&](i32 x, i32 y) {
+        const u16 under = without[y * 640 + x];
+        return with[y * 640 + x] == ((under & m) >> 1) + ((0x000F & m) >> 1);
+    };
+    auto vertex = [](const CharInfo& c, i32* X, i32* Y) {
+        *X = (c.tileX + c.tileY) * 32 - static_cast<i32>(g_cameraX) + c.offX;
+        *Y = g_map.originY + (c.tileY - c.tileX) * 16 - static_cast<i32>(g_cameraY) + c.offY;
+    };
+    i32 X, Y;
+    // The walker, no guild, 12 bytes: x from X - 10 to X + 74, the text
+    // from X - 4 for 72 pixels.
+    vertex(g_characters[2], &X, &Y);
+    ASSERT_GT(Y - 70, 0);
+    for (i32 y = std::max(Y - 84, 0); y <= Y - 70; ++y) {  // its top is off the screen
+        EXPECT_TRUE(blended(X - 10, y)) << y;
+        EXPECT_TRUE(blended(X + 72, y)) << y;
+        EXPECT_EQ(with[y * 640 + X - 11], without[y * 640 + X - 11]) << y;  // left of it
+    }
+    EXPECT_EQ(with[(Y - 69) * 640 + X + 30], without[(Y - 69) * 640 + X + 30]);  // below it
+    // The guild member, 8 bytes: from X + 2 - 15 = X - 13.
+    vertex(g_characters[8], &X, &Y);
+    ASSERT_GE(Y - 84, 0);
+    for (i32 y = Y - 84; y <= Y - 70; ++y) {
+        EXPECT_TRUE(blended(X - 13, y)) << y;
+        EXPECT_EQ(with[y * 640 + X - 14], without[y * 640 + X - 14]) << y;
+    }
 }
 
 TEST_F(MapGoldenTest, HouseTurnsSeeThroughOverTheCharacterBehindIt) {
