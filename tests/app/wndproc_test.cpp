@@ -13,7 +13,9 @@
 #include "core/tables.h"
 #include "core/textconv.h"
 #include "net/game_socket.h"
+#include "platform/platform.h"
 #include "platform/window.h"
+#include "screens/loading.h"
 #include "ui/hangul_input.h"
 #include "ui/input_state.h"
 
@@ -172,7 +174,9 @@ TEST_F(ChatLineTest, NumberBoxes) {
         EXPECT_EQ(g_numberBoxPurpose, 0) << c.line;
         EXPECT_EQ(g_inputMaxLength, 60) << c.line;
         EXPECT_EQ(g_systemMessage.shown, c.valid ? 0 : 1) << c.line;
-        if (!c.valid) EXPECT_STREQ(g_systemMessage.text, c.refusal) << c.line;
+        if (!c.valid) {
+            EXPECT_STREQ(g_systemMessage.text, c.refusal) << c.line;
+        }
     }
     EXPECT_TRUE(g_sent.empty());  // amounts go through the command senders
 }
@@ -211,6 +215,127 @@ TEST_F(ChatLineTest, SizeMessagesSetTheActiveFlag) {
     for (auto c : cases) {
         MainWndProc(1, plat::kMsgSize, c.w, 0);
         EXPECT_EQ(g_windowActive, c.active) << c.w;
+    }
+}
+
+// The window procedure on a real (headless) main window, with its messages
+// going through the queue the way the main loop takes them.
+class WindowProcTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(plat::InitWith(plat::Backend::Headless));
+        window = plat::CreateMainWindow("t", MainWndProc);
+        ASSERT_NE(window, 0);
+        g_systemMessage = {};
+        g_combatLockUntil = 0;
+        g_clock.now = 2000000;
+    }
+    void TearDown() override {
+        g_combatLockUntil = 0;
+        plat::Shutdown();
+    }
+    // The main loop's turn: the accelerator first, then the procedure. The
+    // messages taken, in order.
+    std::vector<plat::Message> Pump() {
+        std::vector<plat::Message> taken;
+        plat::Message m;
+        while (plat::PeekMessage(&m, true)) {
+            taken.push_back(m);
+            if (m.message == plat::kMsgQuit) break;
+            if (!plat::TranslateAccelerator(m)) plat::DispatchMessage(m);
+        }
+        return taken;
+    }
+    static bool Took(const std::vector<plat::Message>& taken, u32 message) {
+        for (const plat::Message& m : taken)
+            if (m.message == message) return true;
+        return false;
+    }
+    void AltF4() {
+        plat::PostMessage(window, plat::kMsgSysKeyDown, plat::kVkF4, plat::LParam{1} << 29);
+    }
+    plat::WindowId window = 0;
+};
+
+TEST_F(WindowProcTest, MoveSizeMaximiseAndMonitorPowerAreSwallowedOtherSystemCommandsAreNot) {
+    struct {
+        plat::WParam command;
+        plat::LResult result;
+    } cases[] = {
+        {0xF000, 1},  // size
+        {0xF010, 1},  // move
+        {0xF012, 1},  // move by dragging the caption: the low four bits are the system's
+        {0xF030, 1},  // maximise
+        {0xF170, 1},  // monitor power
+        {0xF020, 0},  // minimise
+        {0xF060, 0},  // close
+        {0xF100, 0},  // the window menu
+        {0xF120, 0},  // restore
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(MainWndProc(window, plat::kMsgSysCommand, c.command, 0), c.result)
+            << std::hex << c.command;
+        EXPECT_TRUE(plat::WindowExists(window)) << std::hex << c.command;
+    }
+}
+
+TEST_F(WindowProcTest, AltF4IsCommand1001AndClosesTheWindowThroughTheQueue) {
+    g_loadingScreen = 1;
+    AltF4();
+    std::vector<plat::Message> taken = Pump();
+    // The key became command 1001, which posted the close; the allowed close
+    // destroyed the window and the destroy asked the loop to end.
+    ASSERT_GE(taken.size(), 3u);
+    EXPECT_EQ(taken[0].message, plat::kMsgSysKeyDown);
+    EXPECT_TRUE(Took(taken, plat::kMsgClose));
+    EXPECT_EQ(taken.back().message, plat::kMsgQuit);
+    EXPECT_FALSE(plat::WindowExists(window));
+    EXPECT_EQ(g_loadingScreen, 0);
+    EXPECT_EQ(g_systemMessage.shown, 0);
+}
+
+TEST_F(WindowProcTest, OtherCommandsAndPlainF4DoNotClose) {
+    EXPECT_EQ(MainWndProc(window, plat::kMsgCommand, 1002, 0), 0);
+    plat::PostMessage(window, plat::kMsgSysKeyDown, plat::kVkF4, 0);  // F4 without Alt
+    plat::PostMessage(window, plat::kMsgKeyDown, plat::kVkF4, 0);
+    std::vector<plat::Message> taken = Pump();
+    EXPECT_FALSE(Took(taken, plat::kMsgClose));
+    EXPECT_TRUE(plat::WindowExists(window));
+}
+
+TEST_F(WindowProcTest, CombatLockRefusesTheCloseUpToAndIncludingNow) {
+    struct {
+        i32 now, lockUntil;
+        bool refused;
+    } cases[] = {
+        {2000000, 2000000 + 30000, true},
+        {2000000, 2000000 + 1, true},
+        {2000000, 2000000, true},  // a lock ending exactly now still holds
+        {2000000, 2000000 - 1, false},
+        {2000000, 0, false},
+        // Across the clock's wrap: the lock ends 10 ms after now.
+        {INT32_MAX - 4, INT32_MIN + 5, true},
+        {INT32_MIN + 5, INT32_MAX - 4, false},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.now << " lock " << c.lockUntil);
+        if (!plat::WindowExists(window)) {
+            window = plat::CreateMainWindow("t", MainWndProc);
+            ASSERT_NE(window, 0);
+        }
+        g_systemMessage = {};
+        g_clock.now = c.now;
+        g_combatLockUntil = c.lockUntil;
+        AltF4();
+        std::vector<plat::Message> taken = Pump();
+        EXPECT_TRUE(Took(taken, plat::kMsgClose));
+        EXPECT_EQ(plat::WindowExists(window), c.refused);
+        EXPECT_EQ(Took(taken, plat::kMsgQuit), !c.refused);
+        EXPECT_EQ(g_systemMessage.shown, c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_STREQ(g_systemMessage.text, "전투중에 나갈수 없습니다.");
+            EXPECT_EQ(g_systemMessage.time, c.now);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -132,6 +133,205 @@ TEST(HangulInput, KeySequences) {
         EXPECT_EQ(Head(*in), Bytes(c.bytes));
         EXPECT_EQ(in->length, c.length);
     }
+}
+
+// The keyboard's tables written out from the two-set layout and the Johab
+// jamo codes, independent of the code's own tables.
+namespace keyboard {
+
+// Initial codes of the consonants and vowel codes of the vowels.
+enum Initial {
+    G = 2,
+    GG = 3,
+    N = 4,
+    D = 5,
+    DD = 6,
+    R = 7,
+    M = 8,
+    B = 9,
+    BB = 10,
+    S = 11,
+    SS = 12,
+    NG = 13,
+    J = 14,
+    JJ = 15,
+    CH = 16,
+    K = 17,
+    T = 18,
+    P = 19,
+    H = 20
+};
+enum Vowel {
+    A = 3,
+    AE = 4,
+    YA = 5,
+    YAE = 6,
+    EO = 7,
+    E = 10,
+    YEO = 11,
+    YE = 12,
+    O = 13,
+    WA = 14,
+    WAE = 15,
+    OE = 18,
+    YO = 19,
+    U = 20,
+    WO = 21,
+    WE = 22,
+    WI = 23,
+    YU = 26,
+    EU = 27,
+    UI = 28,
+    I = 29
+};
+
+// Every letter key without and with Shift: a consonant (its initial code)
+// or a vowel (its code, marked true).
+struct Letter {
+    char key;
+    int plain;
+    bool plainVowel;
+    int shifted;
+    bool shiftedVowel;
+} const kLetters[] = {
+    {'A', M, false, M, false},   {'B', YU, true, YU, true},  {'C', CH, false, CH, false},
+    {'D', NG, false, NG, false}, {'E', D, false, DD, false}, {'F', R, false, R, false},
+    {'G', H, false, H, false},   {'H', O, true, O, true},    {'I', YA, true, YA, true},
+    {'J', EO, true, EO, true},   {'K', A, true, A, true},    {'L', I, true, I, true},
+    {'M', EU, true, EU, true},   {'N', U, true, U, true},    {'O', AE, true, YAE, true},
+    {'P', E, true, YE, true},    {'Q', B, false, BB, false}, {'R', G, false, GG, false},
+    {'S', N, false, N, false},   {'T', S, false, SS, false}, {'U', YEO, true, YEO, true},
+    {'V', P, false, P, false},   {'W', J, false, JJ, false}, {'X', T, false, T, false},
+    {'Y', YO, true, YO, true},   {'Z', K, false, K, false},
+};
+
+// Final codes.
+enum Final {
+    FG = 2,
+    FGG = 3,
+    FGS = 4,
+    FN = 5,
+    FNJ = 6,
+    FNH = 7,
+    FD = 8,
+    FR = 9,
+    FRG = 10,
+    FRM = 11,
+    FRB = 12,
+    FRS = 13,
+    FRT = 14,
+    FRP = 15,
+    FRH = 16,
+    FM = 17,
+    FB = 19,
+    FBS = 20,
+    FS = 21,
+    FSS = 22,
+    FNG = 23,
+    FJ = 24,
+    FCH = 25,
+    FK = 26,
+    FT = 27,
+    FP = 28,
+    FH = 29
+};
+
+// Each consonant that can close a syllable, by its keys, and its final.
+struct Closing {
+    const char* keys;
+    int final;
+} const kClosings[] = {
+    {"R", FG},   {"^R", FGG}, {"S", FN}, {"E", FD},  {"F", FR}, {"A", FM}, {"Q", FB}, {"T", FS},
+    {"^T", FSS}, {"D", FNG},  {"W", FJ}, {"C", FCH}, {"Z", FK}, {"X", FT}, {"V", FP}, {"G", FH},
+};
+// The three that cannot: they start a new syllable.
+struct Opening {
+    const char* keys;
+    int initial;
+} const kOpenings[] = {{"^E", DD}, {"^Q", BB}, {"^W", JJ}};
+
+// Compound vowels: the keys of both parts, the first part and the compound.
+struct CompoundVowel {
+    const char* keys;
+    int first, compound;
+} const kCompoundVowels[] = {
+    {"HK", O, WA}, {"HO", O, WAE}, {"HL", O, OE},  {"NJ", U, WO},
+    {"NP", U, WE}, {"NL", U, WI},  {"ML", EU, UI},
+};
+// Compound finals: the keys of both parts, the first part as a final, the
+// second as an initial and the compound.
+struct CompoundFinal {
+    const char* keys;
+    int first, second, compound;
+} const kCompoundFinals[] = {
+    {"RT", FG, S, FGS}, {"SW", FN, J, FNJ}, {"SG", FN, H, FNH}, {"FR", FR, G, FRG},
+    {"FA", FR, M, FRM}, {"FQ", FR, B, FRB}, {"FT", FR, S, FRS}, {"FX", FR, T, FRT},
+    {"FV", FR, P, FRP}, {"FG", FR, H, FRH}, {"QT", FB, S, FBS},
+};
+
+u16 Code(int initial, int vowel, int final) {
+    return static_cast<u16>(0x8000 | initial << 10 | vowel << 5 | final);
+}
+
+}  // namespace keyboard
+
+// One table over the whole keyboard: every letter key alone, with and
+// without Shift; every consonant after a syllable of initial and vowel
+// (closing it, or starting the next for the three without a final form);
+// every compound vowel, composed and taken back by Backspace; every
+// compound final, composed, taken back, and split by a following vowel.
+TEST(HangulInput, TheWholeKeyboard) {
+    using namespace keyboard;
+    struct Row {
+        std::string keys;
+        u16 committed;  // 0: nothing committed
+        u16 composing;  // 0: nothing composed
+        std::string what;
+    };
+    std::vector<Row> rows;
+    auto part = [](int code, bool vowel) { return vowel ? Code(0, code, 0) : Code(code, 0, 0); };
+    for (const Letter& l : kLetters) {
+        rows.push_back({std::string(1, l.key), 0, part(l.plain, l.plainVowel), "letter"});
+        rows.push_back(
+            {"^" + std::string(1, l.key), 0, part(l.shifted, l.shiftedVowel), "shifted letter"});
+    }
+    for (const Closing& c : kClosings)  // ga + the consonant
+        rows.push_back({std::string("RK") + c.keys, 0, Code(G, A, c.final), "final"});
+    for (const Opening& o : kOpenings)
+        rows.push_back(
+            {std::string("RK") + o.keys, Code(G, A, 0), Code(o.initial, 0, 0), "no final form"});
+    for (const CompoundVowel& v : kCompoundVowels) {  // after the silent initial
+        rows.push_back({std::string("D") + v.keys, 0, Code(NG, v.compound, 0), "compound vowel"});
+        rows.push_back({std::string("D") + v.keys + "<", 0, Code(NG, v.first, 0),
+                        "compound vowel, Backspace"});
+    }
+    for (const CompoundFinal& f : kCompoundFinals) {  // ga + both parts
+        rows.push_back({std::string("RK") + f.keys, 0, Code(G, A, f.compound), "compound final"});
+        rows.push_back({std::string("RK") + f.keys + "<", 0, Code(G, A, f.first),
+                        "compound final, Backspace"});
+        rows.push_back({std::string("RK") + f.keys + "K", Code(G, A, f.first), Code(f.second, A, 0),
+                        "compound final split by a vowel"});
+    }
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what + " [" + r.keys + "]");
+        auto in = Fresh(true);
+        Type(*in, r.keys);
+        std::string want;
+        if (r.committed) {
+            want += static_cast<char>(r.committed >> 8);
+            want += static_cast<char>((r.committed & 0xFF) ? r.committed & 0xFF : 0x20);
+        }
+        want += static_cast<char>(r.composing >> 8);
+        want += static_cast<char>(r.composing & 0xFF);  // the preview keeps a zero low byte
+        EXPECT_EQ(Head(*in), Bytes(want));
+        EXPECT_EQ(in->length, r.committed ? 2 : 0);
+        // Committing the composed syllable stores it whole.
+        in->Commit();
+        want.back() = static_cast<char>((r.composing & 0xFF) ? r.composing & 0xFF : 0x20);
+        EXPECT_EQ(Head(*in), Bytes(want));
+        EXPECT_EQ(in->length, r.committed ? 4 : 2);
+    }
+    EXPECT_EQ(rows.size(), 26u * 2 + 16 + 3 + 7 * 2 + 11 * 3);
 }
 
 TEST(HangulInput, CommitStoresTheComposedSyllable) {

@@ -7,6 +7,7 @@
 
 #include "platform/image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,6 +195,48 @@ TEST_F(MapGoldenTest, VillageSquareWithPeopleAndMonsters) {
     ExpectGolden("village");
 }
 
+// The village's speech bubbles by hand: a bubble is the screen half blended
+// with 0x000F from X + 26 - 3n (15 further left for a guild member) to
+// X + 38 + 3n, rows Y - 84 to Y - 70, X and Y the actor's cell vertex plus
+// its offsets; the text starts at X + 32 - 3n.
+TEST_F(MapGoldenTest, VillageBubblesAreHalfBlendedWhereThePictureSaysByHand) {
+    VillageScene();
+    g_map.Draw(screen.data(), 640);
+    const std::vector<u16> with = screen;
+    g_characters[2].speechShown = 0;
+    g_characters[8].speechShown = 0;
+    screen.assign(640 * 480, 0);
+    g_map.Draw(screen.data(), 640);
+    const std::vector<u16> without = screen;
+    const u16 m = g_renderer.halfMask16;
+    auto blended = [&](i32 x, i32 y) {
+        const u16 under = without[y * 640 + x];
+        return with[y * 640 + x] == ((under & m) >> 1) + ((0x000F & m) >> 1);
+    };
+    auto vertex = [](const CharInfo& c, i32* X, i32* Y) {
+        *X = (c.tileX + c.tileY) * 32 - static_cast<i32>(g_cameraX) + c.offX;
+        *Y = g_map.originY + (c.tileY - c.tileX) * 16 - static_cast<i32>(g_cameraY) + c.offY;
+    };
+    i32 X, Y;
+    // The walker, no guild, 12 bytes: x from X - 10 to X + 74, the text
+    // from X - 4 for 72 pixels.
+    vertex(g_characters[2], &X, &Y);
+    ASSERT_GT(Y - 70, 0);
+    for (i32 y = std::max(Y - 84, 0); y <= Y - 70; ++y) {  // its top is off the screen
+        EXPECT_TRUE(blended(X - 10, y)) << y;
+        EXPECT_TRUE(blended(X + 72, y)) << y;
+        EXPECT_EQ(with[y * 640 + X - 11], without[y * 640 + X - 11]) << y;  // left of it
+    }
+    EXPECT_EQ(with[(Y - 69) * 640 + X + 30], without[(Y - 69) * 640 + X + 30]);  // below it
+    // The guild member, 8 bytes: from X + 2 - 15 = X - 13.
+    vertex(g_characters[8], &X, &Y);
+    ASSERT_GE(Y - 84, 0);
+    for (i32 y = Y - 84; y <= Y - 70; ++y) {
+        EXPECT_TRUE(blended(X - 13, y)) << y;
+        EXPECT_EQ(with[y * 640 + X - 14], without[y * 640 + X - 14]) << y;
+    }
+}
+
 TEST_F(MapGoldenTest, HouseTurnsSeeThroughOverTheCharacterBehindIt) {
     Own(25, 23);
     g_map.layout = 0;
@@ -219,6 +262,190 @@ TEST_F(MapGoldenTest, ForestPathWithMonstersOfEveryStatus) {
     Monster(7, 3, 9, 30, 4, 1, 3);
     Monster(8, 1, 7, 28, 0, 2, 4);  // not drawn, only its shadow
     ExpectGolden("forest_path");
+}
+
+// The sample folder holds no ground-mark or ground-item sprite sets, so these
+// scenes build two small ones: set 1026 with a translucent splash (draw mode
+// 3) and a solid footprint of two frames (draw mode 5), set 2306 with two
+// item pictures of four frames whose frame 3 alone has the item's colours.
+class MapGroundLayerTest : public MapGoldenTest {
+  protected:
+    static constexpr u16 kKey = 0xF81F;
+    static constexpr u16 kSplash = 0xA000;
+    static constexpr u16 kFootprint0 = 0x39E7, kFootprint1 = 0x6B4D;
+    static constexpr u16 kGoldFrame3 = 0xFE60, kGoldOtherFrames = 0xF81E;
+    static constexpr u16 kPotionFrame3 = 0x047F, kPotionOtherFrames = 0x07E0;
+    static constexpr i16 kMarkOffX = 16, kMarkOffY = -5, kItemOffX = 24, kItemOffY = -6;
+    // Mark values: animation << 8 | frame (0 is no mark).
+    static constexpr u16 kSplashMark = 0x0100, kFootprintMark0 = 0x0200, kFootprintMark1 = 0x0201;
+
+    // An animation of `colours.size()` frames of one shape: row r is
+    // `widths[r]` opaque pixels centred in a box `w` wide, the rest
+    // transparent; the run's first and last pixels are a shade darker.
+    static void AddShape(CSpriteSet& set, i32 w, const std::vector<i32>& widths,
+                         const std::vector<u16>& colours, i8 drawMode, i16 offX, i16 offY) {
+        CAnimation* a = set.AddAnimation(static_cast<i32>(colours.size()), 1);
+        ASSERT_NE(a, nullptr);
+        a->drawMode = drawMode;
+        a->offsetX = offX;
+        a->offsetY = offY;
+        a->key = kKey;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            std::vector<u16> t;
+            for (i32 rw : widths) {
+                const i32 left = (w - rw) / 2, right = w - rw - left;
+                if (left) t.insert(t.end(), {kKey, static_cast<u16>(left)});
+                if (rw) t.push_back(static_cast<u16>(rw));
+                for (i32 k = 0; k < rw; ++k) t.push_back(Edge(colours[i], k == 0 || k == rw - 1));
+                if (right) t.insert(t.end(), {kKey, static_cast<u16>(right)});
+            }
+            CSprite& f = a->frames[i];
+            f.Create(static_cast<i32>(t.size()), 1);
+            std::memcpy(f.pixels, t.data(), t.size() * 2);
+            f.width = w;
+            f.height = static_cast<i32>(widths.size());
+            f.SetColorKey(kKey);
+            ASSERT_TRUE(f.ValidateStream(static_cast<i32>(t.size())));
+            a->frameTokens[i] = static_cast<i32>(t.size());
+        }
+    }
+    static u16 Edge(u16 c, bool edge) { return edge ? static_cast<u16>((c >> 1) & 0x7BEF) : c; }
+
+    void SetUp() override {
+        MapGoldenTest::SetUp();
+        CSpriteSet& marks = g_spriteSets[1026];
+        CSpriteSet& items = g_spriteSets[2306];
+        marks.Reset();
+        items.Reset();
+        AddShape(marks, 32, {2}, {kSplash}, 5, 0, 0);  // animation 0: never named by a mark
+        AddShape(marks, 32, {12, 20, 26, 30, 30, 26, 20, 12}, {kSplash}, 3, kMarkOffX, kMarkOffY);
+        AddShape(marks, 32, {4, 6, 6, 4, 0, 4, 6, 6, 4}, {kFootprint0, kFootprint1}, 5, kMarkOffX,
+                 kMarkOffY);
+        AddShape(items, 16, {4, 6, 10, 14, 16, 16, 16, 14, 10},
+                 {kGoldOtherFrames, kGoldOtherFrames, kGoldOtherFrames, kGoldFrame3}, 5, kItemOffX,
+                 kItemOffY);
+        AddShape(items, 16, {4, 4, 4, 8, 12, 12, 12, 12, 8},
+                 {kPotionOtherFrames, kPotionOtherFrames, kPotionOtherFrames, kPotionFrame3}, 5,
+                 kItemOffX, kItemOffY);
+        cells = i64{g_map.width} * g_map.height;
+        savedItems.assign(g_map.groundItemGrid, g_map.groundItemGrid + cells);
+        savedMarks.assign(g_map.groundMarkGrid, g_map.groundMarkGrid + cells);
+    }
+    void TearDown() override {
+        std::copy(savedItems.begin(), savedItems.end(), g_map.groundItemGrid);
+        std::copy(savedMarks.begin(), savedMarks.end(), g_map.groundMarkGrid);
+        for (GroundItem& g : g_groundItems) g.Clear();
+        g_spriteSets[1026].Reset();
+        g_spriteSets[2306].Reset();
+    }
+    void Item(u16 index, i32 x, i32 y, u16 animation) {
+        GroundItem& g = g_groundItems[index];
+        g.used = 1;
+        g.tileX = static_cast<u16>(x);
+        g.tileY = static_cast<u16>(y);
+        g.animation = animation;
+        g_map.groundItemGrid[y * g_map.width + x] = index;
+    }
+    void Mark(i32 x, i32 y, u16 value) { g_map.groundMarkGrid[y * g_map.width + x] = value; }
+    // Screen position of cell (x, y)'s left vertex.
+    void Vertex(i32 x, i32 y, i32* sx, i32* sy) const {
+        *sx = (x + y) * 32 - static_cast<i32>(g_cameraX);
+        *sy = g_map.originY + (y - x) * 16 - static_cast<i32>(g_cameraY);
+    }
+    u16 At(i32 x, i32 y) const { return screen[y * 640 + x]; }
+
+    // Around the player: gold and a potion on the ground, gold under a
+    // splash on one cell, a splash and footprints of both frames, a monster
+    // standing on a potion.
+    void Scene() {
+        Own(31, 31);
+        Item(10, 32, 30, 0);  // behind the player, who hides most of it
+        Item(14, 32, 34, 0);
+        Item(11, 30, 32, 1);
+        Item(12, 33, 32, 0);
+        Mark(33, 32, kSplashMark);
+        Mark(31, 33, kSplashMark);
+        Mark(29, 30, kFootprintMark0);
+        Mark(29, 32, kFootprintMark1);
+        Item(13, 34, 30, 1);
+        Monster(5, 2, 34, 30, 2, 7, 1);
+    }
+
+    i64 cells = 0;
+    std::vector<u16> savedItems, savedMarks;
+};
+
+TEST_F(MapGroundLayerTest, GroundItemsAndMarksAroundThePlayer) {
+    Scene();
+    ExpectGolden("ground_items_and_marks");
+
+    // By hand. An item is frame 3 of its animation at the cell's left
+    // vertex plus the animation's offset, drawn solid: the middle of the
+    // gold's widest row (row 4 of 9), and the potion's.
+    i32 sx, sy;
+    Vertex(32, 34, &sx, &sy);
+    EXPECT_EQ(At(sx + kItemOffX + 8, sy + kItemOffY + 5), kGoldFrame3);
+    EXPECT_EQ(At(sx + kItemOffX, sy + kItemOffY + 5), Edge(kGoldFrame3, true));  // its left edge
+    Vertex(30, 32, &sx, &sy);
+    EXPECT_EQ(At(sx + kItemOffX + 8, sy + kItemOffY + 6), kPotionFrame3);
+    // Outside the flask's neck (row 0 is 4 pixels wide) the ground shows.
+    EXPECT_NE(At(sx + kItemOffX + 1, sy + kItemOffY), kPotionFrame3);
+    // A mark and an item on one cell: the item lies on the mark.
+    Vertex(33, 32, &sx, &sy);
+    EXPECT_EQ(At(sx + kItemOffX + 8, sy + kItemOffY + 5), kGoldFrame3);
+    // Footprints are solid (draw mode 5) in the frame the mark's low byte names.
+    Vertex(29, 30, &sx, &sy);
+    EXPECT_EQ(At(sx + kMarkOffX + 15, sy + kMarkOffY + 1), kFootprint0);
+    Vertex(29, 32, &sx, &sy);
+    EXPECT_EQ(At(sx + kMarkOffX + 15, sy + kMarkOffY + 1), kFootprint1);
+}
+
+TEST_F(MapGroundLayerTest, TranslucentMarksBlendHalfWithTheGroundAndActorsStandOnItems) {
+    Scene();
+    std::vector<u16> with, without;
+    g_map.Draw(screen.data(), 640);
+    with = screen;
+    // The same scene without the splash of (31, 33), nor the potion and
+    // monster of (34, 30).
+    Mark(31, 33, 0);
+    screen.assign(640 * 480, 0);
+    g_map.Draw(screen.data(), 640);
+    without = screen;
+    i32 sx, sy;
+    Vertex(31, 33, &sx, &sy);
+    const u16 m = g_renderer.halfMask16;
+    ASSERT_EQ(m, 0xF7DE);
+    for (i32 dy = 1; dy < 7; ++dy) {  // inside the splash, away from its edges
+        const i32 x = sx + kMarkOffX + 16, y = sy + kMarkOffY + dy;
+        const u16 ground = without[y * 640 + x];
+        EXPECT_EQ(with[y * 640 + x], ((ground & m) >> 1) + ((kSplash & m) >> 1)) << dy;
+    }
+    // The monster is drawn after the ground items: of the potion's pixels
+    // (drawn solid when the monster is away) some show the monster's solid
+    // pixels instead, the same as with no potion there at all.
+    Vertex(34, 30, &sx, &sy);
+    const i32 x0 = sx + kItemOffX, y0 = sy + kItemOffY;
+    g_monsters[5].active = 0;
+    g_map.actorGrid[30 * g_map.width + 34] = 0;
+    screen.assign(640 * 480, 0);
+    g_map.Draw(screen.data(), 640);
+    const std::vector<u16> noMonster = screen;
+    g_monsters[5].active = 1;
+    g_map.actorGrid[30 * g_map.width + 34] = kMonsterCodeBase + 5;
+    g_map.groundItemGrid[30 * g_map.width + 34] = 0;
+    screen.assign(640 * 480, 0);
+    g_map.Draw(screen.data(), 640);
+    i32 potion = 0, covered = 0;
+    for (i32 y = y0; y < y0 + 9; ++y)
+        for (i32 x = x0; x < x0 + 16; ++x) {
+            const i32 p = y * 640 + x;
+            if (noMonster[p] != kPotionFrame3) continue;
+            ++potion;
+            covered += with[p] != kPotionFrame3 && with[p] == screen[p];
+        }
+    EXPECT_GT(potion, 40);
+    EXPECT_GT(covered, 5);
+    EXPECT_LT(covered, potion);  // and part of it still shows
 }
 
 class MapGolden555Test : public MapGoldenTest {

@@ -20,12 +20,15 @@ install_packages() {
     fi
 }
 
+# Parallel jobs of builds and test runs; VELMORA_JOBS lowers it on a shared machine.
+JOBS=${VELMORA_JOBS:-$(nproc)}
+
 # build DIR [cmake options...]
 build() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G "Unix Makefiles" "$@" >"$dir.configure.log" 2>&1 ||
         { cat "$dir.configure.log"; return 1; }
-    cmake --build "$dir" -j "$(nproc)" >"$dir.build.log" 2>&1 ||
+    cmake --build "$dir" -j "$JOBS" >"$dir.build.log" 2>&1 ||
         { grep -E -A5 'error|Error' "$dir.build.log" | head -80; return 1; }
 }
