@@ -291,8 +291,9 @@ TEST_F(RenderFrameTest, NightDarkensTheWorldButNotTheChat) {
     ExpectGolden("night", ToImage(f, kW, kH, kW));
 
     // The world is darker where no light reaches (the top-left corner), the
-    // same where the own character's light is brightest.
+    // same where the own character's light is brightest (its cell's middle).
     EXPECT_NE(At(night, 2, 2), At(day, 2, 2));
+    EXPECT_EQ(At(night, 320, 204), At(day, 320, 204));
     // Boxes and text come after the darkness: blended over the dark world,
     // the text in its undarkened colour.
     EXPECT_EQ(At(f, 30, 32), Half(At(night, 30, 32), 0));
