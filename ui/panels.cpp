@@ -29,3 +29,6 @@ void EndPressedLooks() {
     g_chatModePopup = 0;
     g_clickConsumed = 0;
 }
+
+// The main menu and the panel pages fill this.
+void DrawPanels() {}

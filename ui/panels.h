@@ -20,3 +20,6 @@ extern u8 g_clickConsumed;
 
 // Every left release ends all pressed looks and drags.
 void EndPressedLooks();
+// The side panels and the main menu, once per drawn frame after the world,
+// the darkness and the chat and before the status bar.
+void DrawPanels();
