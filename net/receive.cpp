@@ -73,11 +73,15 @@ void HandleReceiveEvents(const plat::NetworkEvents& events) {
                                                                          g_receivePartial)) == 1) {
             if (std::memcmp(g_receiveBuffer, kMagic, sizeof kMagic) != 0) {
                 // Nothing marks where the next message would begin: the
-                // stream cannot be framed any more.
-                std::fprintf(stderr, "velmora: message header without its magic:");
-                for (int i = 0; i < kMessageHeaderSize; ++i)
-                    std::fprintf(stderr, " %02X", g_receiveBuffer[i]);
-                std::fprintf(stderr, "; the connection is treated as lost\n");
+                // stream cannot be framed any more. The run ends with it, so
+                // one report per run is all there is to tell.
+                static std::atomic<bool> reported{false};
+                if (!reported.exchange(true)) {
+                    std::fprintf(stderr, "velmora: message header without its magic:");
+                    for (int i = 0; i < kMessageHeaderSize; ++i)
+                        std::fprintf(stderr, " %02X", g_receiveBuffer[i]);
+                    std::fprintf(stderr, "; the connection is treated as lost\n");
+                }
                 LoseConnection();
                 return;
             }

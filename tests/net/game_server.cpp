@@ -47,7 +47,23 @@ pid_t Spawn(const std::vector<std::string>& args, int outFd, int errFd) {
     return pid;
 }
 
+// The accounts the tests' servers know unless a test gives its own: the
+// sample's (tools/datakit/game_files.cpp) in short.
+const char kAccounts[] =
+    "classes 12 8 10 6  8 7 9 12  9 12 7 8  14 6 12 4\n"
+    "spawn 30 32\n"
+    "account 1001 test\n"
+    "character index=1 name=바람검객 class=0 level=12 stats=18,11,15,7 weapon=1 x=30 y=32\n"
+    "character index=2 name=하늘궁수 class=2 level=7 stats=9,17,10,8 weapon=2 x=33 y=30 "
+    "portrait=2\n"
+    "account 1002 guest\n"
+    "character index=3 name=나그네 class=1 level=3 x=31 y=33 portrait=1\n"
+    "nearby index=10 x=28 y=31 class=3 weapon=3 name=문지기\n"
+    "nearby index=11 x=34 y=34 class=1 guild=1 rank=255 name=상인\n";
+
 }  // namespace
+
+const char* const kSampleAccounts = "(the datakit's game-accounts.txt)";
 
 GameServer::GameServer(const std::vector<std::string>& switches, const std::string& script,
                        const std::string& accounts) {
@@ -55,10 +71,10 @@ GameServer::GameServer(const std::vector<std::string>& switches, const std::stri
     std::vector<std::string> args = {VELMORA_GAME_SERVER_EXE, "--port", "0", "--log",
                                      dir_ + "/requests.log"};
     args.push_back("--accounts");
-    if (accounts.empty()) {
+    if (accounts == kSampleAccounts) {
         args.push_back(testsupport::DatakitFolder() + "/game-accounts.txt");
     } else {
-        testsupport::WriteBytes(dir_ + "/accounts.txt", accounts);
+        testsupport::WriteBytes(dir_ + "/accounts.txt", accounts.empty() ? kAccounts : accounts);
         args.push_back(dir_ + "/accounts.txt");
     }
     if (!script.empty()) {

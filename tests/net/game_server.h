@@ -13,10 +13,14 @@
 
 namespace nettest {
 
+// Stands for the datakit's game-accounts.txt as the accounts of a server.
+extern const char* const kSampleAccounts;
+
 class GameServer {
   public:
-    // accounts: the accounts file's text; empty for the datakit's
-    // game-accounts.txt (test 1001: two characters, guest 1002: one).
+    // accounts: the accounts file's text; empty for the tests' own (test
+    // 1001: two characters, guest 1002: one), kSampleAccounts for the
+    // datakit's file.
     explicit GameServer(const std::vector<std::string>& switches = {},
                         const std::string& script = "", const std::string& accounts = "");
     ~GameServer();

@@ -84,6 +84,7 @@
 //   --bad-magic       world messages start with 00 instead of DE
 //   --oversized       world messages announce a body of 65,535 bytes
 //   --oversized-list  the nearby-list head announces 70,000 bytes
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -269,35 +270,54 @@ bool Connection::SendWorldMessage(const Bytes& body) {
     return SendBlock(FrameWorld(body), Fault(kOnWorld));
 }
 
+// Reads up to n more bytes onto the end of *out; false when the peer closes
+// or stays silent for the idle time-out before all n came (what did come is
+// kept, for the log).
+bool ReadMore(int fd, Bytes* out, size_t n) {
+    while (n) {
+        pollfd p{fd, POLLIN, 0};
+        int r = poll(&p, 1, g_opt.idleMs);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        uint8_t buf[256];
+        ssize_t k = recv(fd, buf, std::min(n, sizeof buf), 0);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        out->insert(out->end(), buf, buf + k);
+        n -= size_t(k);
+    }
+    return true;
+}
+
 Connection::Read Connection::ReadRequest(Bytes* out) {
     out->assign(1, 0);
     // Before the game login a silent client is shut out; after it the player
     // may idle on a screen for as long as it likes.
-    if (!peers::RecvAll(fd_, out->data(), 1, loggedIn_ ? -1 : g_opt.idleMs))
+    if (!peers::RecvAll(fd_, out->data(), 1, loggedIn_ ? -1 : g_opt.idleMs)) {
+        out->clear();
         return loggedIn_ || closed_ ? Read::Closed : Read::Idle;
+    }
     size_t need = 10;
     if ((*out)[0] == 1) {  // the chat record carries its own length
-        out->resize(2);
-        if (!peers::RecvAll(fd_, out->data() + 1, 1, g_opt.idleMs)) return Read::Idle;
+        if (!ReadMore(fd_, out, 1)) return Read::Idle;
         need = std::max<size_t>(10, 2 + (*out)[1]);
     }
-    const size_t have = out->size();
-    out->resize(need);
-    if (!peers::RecvAll(fd_, out->data() + have, need - have, g_opt.idleMs)) {
-        out->resize(have);
-        return Read::Idle;
-    }
+    if (!ReadMore(fd_, out, need - out->size())) return Read::Idle;
     if ((*out)[0] == 1) return Read::Ok;
     const Bytes& r = *out;
     if (r[1] != 0xFE || r[4] != 0xFE || r[9] != 0xFE) return Read::BadMarkers;
-    if (r[0] == 2 && r[2] == 0x6F && r[3] == 3) {  // the create request's name
-        out->resize(22);
-        if (!peers::RecvAll(fd_, out->data() + 10, 12, g_opt.idleMs)) {
-            out->resize(10);
-            return Read::Idle;
-        }
-    }
+    // The create request's name follows its command.
+    if (r[0] == 2 && r[2] == 0x6F && r[3] == 3 && !ReadMore(fd_, out, 12)) return Read::Idle;
     return Read::Ok;
+}
+
+// What a request outside the lobby is, for the log.
+std::string Describe(const Bytes& r) {
+    if (r[0] == 1) return "chat length " + std::to_string(r[1]);
+    if (r[0] == 4 && r[2] == 44) return "keepalive reply";
+    if (r[0] == 3) return "leave " + std::to_string(r[2]);
+    return "command " + std::to_string(r[0]) + "/" + std::to_string(r[2]) + " arg " +
+           std::to_string(r[3]);
 }
 
 bool IsLobby(const Bytes& r) {
@@ -333,7 +353,7 @@ bool Connection::HandleLogin(const Bytes& r) {
 bool Connection::HandleLobby(const Bytes& r) {
     const std::string hex = Hex(r.data(), r.size());
     if (r[0] == 1 || !IsLobby(r)) {
-        Log(id_, hex + " | refused outside the world");
+        Log(id_, hex + " | " + Describe(r) + " (outside the world, ignored)");
         return true;
     }
     const int sub = r[3], slot = r[5];
@@ -407,19 +427,11 @@ bool Connection::HandleLobby(const Bytes& r) {
 
 bool Connection::HandleWorld(const Bytes& r) {
     const std::string hex = Hex(r.data(), r.size());
-    if (r[0] == 1) {
-        Log(id_, hex + " | chat length " + std::to_string(r[1]));
-    } else if (IsLobby(r)) {
+    if (r[0] != 1 && IsLobby(r)) {
         Log(id_, hex + " | refused in the world");
         return true;
-    } else if (r[0] == 4 && r[2] == 44) {
-        Log(id_, hex + " | keepalive reply");
-    } else if (r[0] == 3) {
-        Log(id_, hex + " | leave " + std::to_string(r[2]));
-    } else {
-        Log(id_, hex + " | command " + std::to_string(r[0]) + "/" + std::to_string(r[2]) + " arg " +
-                     std::to_string(r[3]));
     }
+    Log(id_, hex + " | " + Describe(r));
     for (const ScriptLine& s : g_script) {
         if (s.when != ScriptLine::On || s.prefix.size() > r.size() ||
             !std::equal(s.prefix.begin(), s.prefix.end(), r.begin()))
@@ -532,8 +544,8 @@ void Connection::Run() {
             Bytes r;
             const Read got = ReadRequest(&r);
             if (got == Read::Idle) {
-                Log(id_, r.size() > 1 ? "closed: half a request (" + Hex(r.data(), r.size()) + ")"
-                                      : "closed: idle time-out or end of stream");
+                Log(id_, r.empty() ? "closed: idle time-out or end of stream"
+                                   : "closed: half a request (" + Hex(r.data(), r.size()) + ")");
                 break;
             }
             if (got == Read::Closed) {
