@@ -188,7 +188,10 @@ class LobbyRead : public GameConnection {
 
 TEST_F(LobbyRead, TheCharacterListArrivesWholeAndInPieces) {
     const std::vector<std::vector<std::string>> ways = {
-        {}, {"--on", "1", "--bytewise"}, {"--on", "1", "--pieces", "3", "--gap", "20"}};
+        {},
+        {"--on", "1", "--bytewise"},
+        {"--on", "1", "--pieces", "3", "--gap", "20"},
+        {"--on", "1", "--delay", "100"}};
     for (const auto& way : ways) {
         Start(way);
         SendLobby(1);
@@ -301,6 +304,16 @@ TEST_F(LobbyRead, TheWorldEntryRepliesFollowTheStart) {
     EXPECT_STREQ(reinterpret_cast<const char*>(list + 27 + 15), "상인");
 }
 
+TEST_F(LobbyRead, AnOversizedListHeadIsReadAsSent) {
+    Start({"--oversized-list"});
+    SendLobby(4, 0);
+    static u8 own[2088];
+    ASSERT_EQ(WaitAndReceive(own, sizeof own), 1);
+    u8 head[7] = {};
+    ASSERT_EQ(WaitAndReceive(head, 7), 1);
+    EXPECT_EQ(Rd32(head + 2), 70000u);  // the world entry refuses it
+}
+
 TEST_F(LobbyRead, AnEmptySlotStartsWithoutTheMagic) {
     Start({});
     SendLobby(4, 3);
@@ -336,6 +349,21 @@ TEST_F(SocketOwner, AClosedSocketIsNeverUsedAgainThroughAReusedDescriptor) {
     plat::CloseSocket(accepted);
     plat::CloseSocket(other);
     plat::CloseSocket(listener);
+}
+
+TEST_F(SocketOwner, SendingToAClosedPeerRaisesNoSignal) {
+    GameServer server({"--on", "1", "--close-in-reply"});
+    Aim(server.Port());
+    ASSERT_EQ(Login(), 99);
+    SendLobby(1);
+    ASSERT_TRUE(server.WaitForLog("closed by the server (in a reply"));
+    // The socket is still ours (nothing read the close): the first send may
+    // reach the closed peer, the next ones meet its reset.
+    for (int i = 0; i < 5; ++i) {
+        SendLobby(1);
+        Idle(10);
+    }
+    EXPECT_TRUE(GameSocketOpen());
 }
 
 }  // namespace

@@ -253,6 +253,14 @@ TEST_F(ReceiveThreadTest, ABadMagicEndsTheConnection) {
     EXPECT_FALSE(GameSocketOpen());
 }
 
+TEST_F(ReceiveThreadTest, AnAnnouncedBodyLongerThanWhatCameIsNeverHandedOver) {
+    Enter({"--oversized"}, "at 0 hex 01 02 03\n");
+    Idle(200);
+    EXPECT_EQ(g_receiveState.load(), 1);
+    EXPECT_EQ(g_messageLength, 65535);
+    EXPECT_EQ(g_receivePartial, 3);
+}
+
 TEST_F(ReceiveThreadTest, ShutdownWakesTheThreadFromItsWait) {
     Enter({}, "");
     Idle(100);  // the thread is waiting on the socket now
