@@ -74,6 +74,7 @@ int RunFrame() {
         g_receiveStatus = 0;
         g_receiveState.store(0, std::memory_order_release);
     }
+    ApplyDisconnectionLine();
 
     if (app::ClockPassed(now, g_tickStamp, 5)) {
         if (app::ClockPassed(now, g_pickGridStamp, 200)) {
