@@ -1,13 +1,36 @@
 // The program entry.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/startup.h"
 #include "platform/platform.h"
 
+namespace {
+
+// Why the platform did not start, in one line. The SDL back end says itself
+// what it found instead of a display.
+void SayWhyThePlatformFailed() {
+    const char* backend = std::getenv("VELMORA_BACKEND");
+    if (backend && *backend && std::strcmp(backend, "sdl") != 0 &&
+        std::strcmp(backend, "headless") != 0) {
+        std::fprintf(stderr, "velmora: VELMORA_BACKEND is \"%s\"; it must be sdl or headless\n",
+                     backend);
+    } else if (backend && std::strcmp(backend, "headless") == 0) {
+        const char* script = std::getenv("VELMORA_INPUT_SCRIPT");
+        std::fprintf(stderr,
+                     "velmora: the headless back end could not start: the input script %s "
+                     "cannot be read\n",
+                     script ? script : "");
+    }
+}
+
+}  // namespace
+
 int main() {
     if (!plat::Init()) {
-        std::fprintf(stderr, "velmora: the platform could not start\n");
-        return 1;
+        SayWhyThePlatformFailed();
+        return kExitStartFailed;
     }
     ConstructGlobals();
     const int result = RunStartup();
