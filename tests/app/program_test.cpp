@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -273,7 +274,7 @@ TEST(Program, FailedStartsEndWithAFailureStatusAndSayWhy) {
         {"unreadable script",
          {{"Path", kit}},
          {"VELMORA_INPUT_SCRIPT=" + kit + "/none.txt"},
-         "the input script " + kit + "/none.txt cannot be read"},
+         "cannot read the input script " + kit + "/none.txt"},
     };
     for (Case& c : cases) {
         const std::string reg = testsupport::TempDir() + "/velmora.reg";
@@ -282,6 +283,7 @@ TEST(Program, FailedStartsEndWithAFailureStatusAndSayWhy) {
         EXPECT_EQ(o.status, 2) << c.name << "\n" << o.err;
         EXPECT_NE(o.err.find(c.said), std::string::npos) << c.name << "\n" << o.err;
         EXPECT_EQ(o.err.find("XDG_RUNTIME_DIR"), std::string::npos) << c.name << "\n" << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << c.name << "\n" << o.err;
     }
 }
 
