@@ -240,7 +240,9 @@ class SdlBackend : public BackendOps {
 
     // Ends the platform thread's wait (any thread): through the condition
     // variable while there is no window, through an SDL event of our own
-    // while SDL waits for the window's events. One wake-up per turn is enough.
+    // while SDL waits for the window's events. SDL_PushEvent is the one SDL
+    // call other threads make: SDL makes it safe from any thread for exactly
+    // this purpose. One wake-up per turn is enough.
     void Wake() {
         if (wakePending_.exchange(true)) return;
         wakeCv_.notify_one();
@@ -338,7 +340,10 @@ class SdlBackend : public BackendOps {
             for (auto& c : cmds) c();
             Upload();
             if (!window_) {
-                // No window, no system events: wait for a command.
+                // No window, no system events (but our own wake-ups): wait
+                // for a command.
+                SDL_Event e;
+                while (SDL_PollEvent(&e)) Handle(e);
                 std::unique_lock<std::mutex> lk(mu_);
                 wakeCv_.wait_for(lk, std::chrono::milliseconds(kIdleWaitMs),
                                  [this] { return stop_ || !commands_.empty(); });
