@@ -56,7 +56,7 @@ TEST_F(StartupTest, FailedUpdateCheckShowsItsBoxAndEnds) {
     // Settings without a version make the update check fail.
     ASSERT_TRUE(plat::SettingsWriteFile(kit_ + "/velmora.reg",
                                         {{"Path", kit_}, {"server1", std::string("a;1.2.3.4")}}));
-    EXPECT_EQ(RunStartup(), 0);
+    EXPECT_EQ(RunStartup(), kExitStartFailed);
     EXPECT_TRUE(Logged("messagebox 0x10 " + U(u8"초기화실패: 시스템 초기화실패초기화 에러로 인하여 "
                                               u8"종료됩니다.")));
     // Nothing after the check ran: no trace file, no updater.
@@ -66,7 +66,10 @@ TEST_F(StartupTest, FailedUpdateCheckShowsItsBoxAndEnds) {
 
 TEST_F(StartupTest, DisplayFailureShowsItsBoxAndEnds) {
     plat::headless::FailDisplayOpen(1);
-    EXPECT_EQ(RunStartup(), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunStartup(), kExitStartFailed);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the display could not be set up"),
+              std::string::npos);
     EXPECT_TRUE(Logged("messagebox 0x10 " + U(u8"다이렉트 드로우 초기화실패: 다이렉트 드로우 "
                                               u8"초기화실패에러로 인하여 종료됩니다.")));
 }
