@@ -2,7 +2,11 @@
 // datakit install folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/settings.h"
 #include "tests/support/support.h"
+#include "tests/support/update_server.h"
 #include "ui/modal.h"
 #include "ui/mouse.h"
 
@@ -36,6 +41,14 @@ class StartupTest : public ::testing::Test {
     void SetUp() override {
         kit_ = testsupport::CopyDatakit();
         testsupport::UseSettingsOf(kit_);
+        // The update check asks an update server that knows the sample's
+        // version; Update.ini and Login.ini are read from the current folder.
+        updates_ = std::make_unique<testsupport::UpdateServer>();
+        ASSERT_TRUE(updates_->WriteIni(kit_));
+        char cwd[PATH_MAX];
+        ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+        oldDir_ = cwd;
+        ASSERT_EQ(chdir(kit_.c_str()), 0);
         ASSERT_TRUE(plat::InitWith(plat::Backend::Headless));
         ResetMessageState();
         ResetFrameStamps();
@@ -43,13 +56,18 @@ class StartupTest : public ::testing::Test {
         g_inWorld = 0;
         g_windowActive = 0;
     }
-    void TearDown() override { plat::Shutdown(); }
+    void TearDown() override {
+        plat::Shutdown();
+        ASSERT_EQ(chdir(oldDir_.c_str()), 0);
+    }
     void Script(const std::string& text) {
         const std::string path = kit_ + "/input.txt";
         testsupport::WriteBytes(path, text);
         ASSERT_TRUE(plat::headless::LoadInputScript(path));
     }
     std::string kit_;
+    std::string oldDir_;
+    std::unique_ptr<testsupport::UpdateServer> updates_;
 };
 
 TEST_F(StartupTest, FailedUpdateCheckShowsItsBoxAndEnds) {
