@@ -20,6 +20,7 @@
 #include "platform/image.h"
 #include "platform/settings.h"
 #include "tests/support/support.h"
+#include "tests/support/update_server.h"
 
 extern char** environ;
 
@@ -126,6 +127,9 @@ std::string LongFolder() {
 TEST(Program, SampleFolderWorksWhereverTheCheckoutLies) {
     const std::string sample = LongFolder() + "/sample";
     ASSERT_EQ(testsupport::Run("'" + std::string(VELMORA_DATAKIT_EXE) + "' '" + sample + "'"), 0);
+    // The update check asks an update server that knows the sample's version.
+    testsupport::UpdateServer updates;
+    ASSERT_TRUE(updates.WriteIni(sample));
     const std::string script = sample + "/input.txt";
     const std::string shot = sample + "/login.png";
     testsupport::WriteBytes(script, "at 3000 shot " + shot + "\nat 3500 close\n");
@@ -147,7 +151,8 @@ TEST(Program, SampleFolderWorksWhereverTheCheckoutLies) {
     std::set<std::string> added;
     for (const std::string& n : Tree(sample))
         if (!before.count(n)) added.insert(n);
-    EXPECT_EQ(added, (std::set<std::string>{"check.txt", "login.png"}));
+    // (the login library's log lies in the current folder, by its design)
+    EXPECT_EQ(added, (std::set<std::string>{"authLink.log", "check.txt", "login.png"}));
 }
 
 // When the install folder cannot be read, every file the program opens or
@@ -178,6 +183,8 @@ TEST(Program, UnreadableInstallFolderKeepsEveryFileInTheCurrentFolder) {
         ASSERT_TRUE(plat::SettingsWriteFile(side + "/velmora.reg", c.values));
         testsupport::WriteBytes(side + "/input.txt", "at 300 close\n");
         const std::set<std::string> kitBefore = Tree(longKit);
+        testsupport::UpdateServer updates;
+        ASSERT_TRUE(updates.WriteIni(work));
 
         Outcome o = RunVelmora(work, side + "/velmora.reg", side + "/input.txt");
         EXPECT_EQ(o.status, 0) << c.name << "\n" << o.err;
@@ -195,11 +202,16 @@ TEST(Program, UnreadableInstallFolderKeepsEveryFileInTheCurrentFolder) {
                 << o.err;
         for (const std::string& p : PathsSaid(o.err))
             EXPECT_EQ(p.rfind(work + "/", 0), 0u) << c.name << ": " << p;
-        // Written: the trace and edit.cfg, in the current folder only.
-        EXPECT_EQ(Tree(work), (std::set<std::string>{"check.txt", "edit.cfg"})) << c.name;
+        // Written: the trace and edit.cfg, and the client libraries' settings
+        // and log, which they name without a folder: in the current folder only.
+        EXPECT_EQ(Tree(work), (std::set<std::string>{"Login.ini", "Update.ini", "authLink.log",
+                                                     "check.txt", "edit.cfg"}))
+            << c.name;
         EXPECT_EQ(Tree(side), (std::set<std::string>{"input.txt", "velmora.reg"})) << c.name;
-        EXPECT_EQ(Tree(top), (std::set<std::string>{"side", "side/input.txt", "side/velmora.reg",
-                                                    "work", "work/check.txt", "work/edit.cfg"}))
+        EXPECT_EQ(Tree(top),
+                  (std::set<std::string>{"side", "side/input.txt", "side/velmora.reg", "work",
+                                         "work/Login.ini", "work/Update.ini", "work/authLink.log",
+                                         "work/check.txt", "work/edit.cfg"}))
             << c.name;
         EXPECT_EQ(Tree(longKit), kitBefore) << c.name;
         EXPECT_EQ(Exists("/check.txt"), rootHadCheck);
@@ -235,6 +247,8 @@ TEST(Program, MissingAndShortDataFilesAreNamed) {
             testsupport::WriteBytes(path, bytes);
         }
     }
+    testsupport::UpdateServer updates;
+    ASSERT_TRUE(updates.WriteIni(kit));
     testsupport::WriteBytes(kit + "/input.txt", "at 300 close\n");
     Outcome o = RunVelmora(kit, kit + "/velmora.reg", kit + "/input.txt");
     EXPECT_EQ(o.status, 0) << o.err;
