@@ -78,7 +78,7 @@ void CopyWansungBounded(char* dst, size_t size, std::string_view src) {
         }
         n = i;
     }
-    std::memcpy(dst, src.data(), n);
+    if (n) std::memcpy(dst, src.data(), n);
 }
 
 std::string_view GuildNameOf(u32 number) {

@@ -1,5 +1,8 @@
 #include "tests/net/record_scene.h"
 
+#include <iconv.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "core/chat_lines.h"
@@ -29,6 +32,23 @@ Bytes Rec(const std::string& name, FieldList fields) {
     return b;
 }
 
+Bytes RecSome(const std::string& name, FieldList fields) {
+    const peers::RecordKind* kind = peers::FindRecordKind(name);
+    if (!kind) {
+        ADD_FAILURE() << "no record kind " << name;
+        return {};
+    }
+    peers::Fields f;
+    for (const auto& [k, v] : fields) {
+        if (std::find(kind->fields.begin(), kind->fields.end(), k) != kind->fields.end())
+            f[k] = v.text;
+    }
+    std::string error;
+    Bytes b = kind->build(f, &error);
+    if (b.empty()) ADD_FAILURE() << name << ": " << error;
+    return b;
+}
+
 Bytes Body(std::initializer_list<Bytes> records) {
     Bytes out;
     for (const Bytes& r : records) out.insert(out.end(), r.begin(), r.end());
@@ -46,6 +66,56 @@ std::string Hex(const std::string& bytes) {
         out += digits[c >> 4];
         out += digits[c & 15];
     }
+    return out;
+}
+
+namespace {
+
+// The code points of a UTF-8 text.
+std::vector<unsigned> CodePoints(std::u8string_view utf8) {
+    std::vector<unsigned> out;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        unsigned u = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
+            u = u << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out.push_back(u);
+        i += 1 + extra;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string TypedJohab(std::u8string_view utf8) {
+    static const unsigned vowel[21] = {3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15,
+                                       18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
+    std::string out;
+    for (unsigned u : CodePoints(utf8)) {
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        const unsigned s = u - 0xAC00, l = s / 588, v = s % 588 / 28, t = s % 28;
+        const unsigned f = t == 0 ? 0 : (t <= 16 ? t + 1 : t + 2);
+        const unsigned code = 0x8000 | (l + 2) << 10 | vowel[v] << 5 | f;
+        out += static_cast<char>(code >> 8);
+        out += static_cast<char>((code & 0xFF) == 0 ? 0x20 : code & 0xFF);
+    }
+    return out;
+}
+
+std::string Wansung(std::u8string_view utf8) {
+    iconv_t cd = iconv_open("CP949", "UTF-8");
+    std::string in(reinterpret_cast<const char*>(utf8.data()), utf8.size());
+    std::string out(in.size() * 2 + 4, '\0');
+    char* src = in.data();
+    char* dst = out.data();
+    size_t srcLeft = in.size(), dstLeft = out.size();
+    iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    out.resize(out.size() - dstLeft);
     return out;
 }
 
@@ -142,6 +212,7 @@ void RecordTest::SetUpTestSuite() {
     testsupport::UseSettingsOf(testsupport::DatakitFolder());
     ASSERT_TRUE(LoadCodeTable());
     BuildCodeTableInverse();
+    BuildLevelTable();
 }
 
 void RecordTest::SetUp() {

@@ -28,12 +28,19 @@ using FieldList = std::initializer_list<std::pair<const char*, Value>>;
 
 // One record of the named kind; a build error fails the test.
 Bytes Rec(const std::string& name, FieldList fields = {});
+// The same, taking only the fields the kind has.
+Bytes RecSome(const std::string& name, FieldList fields);
 // Records one after another: one message body.
 Bytes Body(std::initializer_list<Bytes> records);
 // The first `n` bytes.
 Bytes Cut(const Bytes& b, size_t n);
 // "hex:..." of bytes, for text fields.
 std::string Hex(const std::string& bytes);
+// The Johab bytes the typed line makes for a UTF-8 text (Hangul syllables
+// as two-byte codes, high byte first, ASCII as it is), and its Wansung
+// bytes, both worked out independently of the program's tables.
+std::string TypedJohab(std::u8string_view utf8);
+std::string Wansung(std::u8string_view utf8);
 // Walks the body.
 WalkResult Apply(const Bytes& body);
 

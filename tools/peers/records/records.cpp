@@ -530,9 +530,11 @@ const std::vector<RecordKind>& RecordKinds() {
     static const std::vector<RecordKind> kinds = [] {
         std::vector<RecordKind> out;
         for (const KindDef& d : Defs()) {
-            out.push_back(RecordKind{d.name, d.kind, [&d](const Fields& f, std::string* error) {
-                                         return Build(d, f, error);
-                                     }});
+            std::vector<std::string> names;
+            for (const FieldDef& f : d.fields) names.push_back(f.name);
+            out.push_back(RecordKind{
+                d.name, d.kind, names,
+                [&d](const Fields& f, std::string* error) { return Build(d, f, error); }});
         }
         return out;
     }();

@@ -29,6 +29,7 @@ Bytes FrameMessage(const Bytes& body);
 struct RecordKind {
     std::string name;
     uint8_t kind;
+    std::vector<std::string> fields;  // the field names it takes
     std::function<Bytes(const Fields& fields, std::string* error)> build;
 };
 
