@@ -39,6 +39,7 @@ TEST_F(QuickSlots, QuickSlotValuesOutsideTheBagCountAsEmpty) {
     // charges and other entries of the inventory array begin).
     for (u16 v : {0, 90, 392, 65535}) {
         SetUp();
+        Put(0, 0x0101);  // the gold slot is never a quick slot's
         Put(1, 0x0101);
         g_inventory[kBagBase + 90] = 0x0101;  // the entry after the bag
         g_quickSlots[0] = v;

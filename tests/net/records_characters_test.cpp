@@ -103,7 +103,8 @@ TEST_F(Characters, ARunWithAWrongMarkerOnlyTiresTheOwnCharacter) {
     g_stamina = 10;
     g_characters[1].active = 1;
     g_characters[1].state = 0;
-    const CharInfo before = g_characters[1];
+    unsigned char before[sizeof(CharInfo)];
+    std::memcpy(before, &g_characters[1], sizeof before);
     const WalkResult w = Apply(Body({Rec("character_runs", {{"index", 1},
                                                             {"x1", 5},
                                                             {"y1", 5},
@@ -114,7 +115,7 @@ TEST_F(Characters, ARunWithAWrongMarkerOnlyTiresTheOwnCharacter) {
                                      Rec("light_mode", {{"flag", 1}})}));
     EXPECT_EQ(w.applied, 2u);
     EXPECT_EQ(g_stamina, 9);
-    EXPECT_EQ(std::memcmp(&g_characters[1], &before, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&g_characters[1], before, sizeof before), 0);
     EXPECT_EQ(g_lightMode, 1);
 
     // Stamina never goes below 0.
