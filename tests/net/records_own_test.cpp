@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/game_clock.h"
 #include "core/game_state.h"
 #include "core/player.h"
 #include "core/tables.h"
+#include "platform/sound.h"
+#include "sound/sound_table.h"
 #include "tests/net/record_scene.h"
 
 using namespace scene;
@@ -150,6 +154,18 @@ TEST_F(Own, EquipmentSlot) {
     Apply(Rec("own_equip", {{"place", 3}, {"slot", 4}}));
     EXPECT_EQ(g_inventory[3], 4);
     EXPECT_EQ(g_attack, 25);
+}
+
+TEST_F(Own, EquippingPlaysTheEquipSoundOnce) {
+    SoundInit();
+    plat::SoundClearLog();
+    Apply(Rec("own_equip", {{"place", 1}, {"slot", 4}}));
+    EXPECT_EQ(plat::SoundLog(),
+              (std::vector<std::string>{"sound play 84 " + std::to_string(g_sound->masterVolume)}));
+    plat::SoundClearLog();
+    Apply(Rec("own_equip", {{"place", 8}, {"slot", 4}}));  // skipped: no sound
+    EXPECT_TRUE(plat::SoundLog().empty());
+    SoundShutdown();
 }
 
 TEST_F(Own, SpellLevelsSpendSpellPoints) {
