@@ -7,70 +7,72 @@
 // "hex:" followed by two-digit hex bytes (spaces allowed) for exact bytes
 // (Korean texts: Wansung for names and NPC speech, Johab for chat).
 //
-// | name                  | kind | bytes  | fields (offset) |
-// |-----------------------|------|--------|---------------------------------------------------------|
-// | character_stands      | 1    | 9      | index 1, x 3, y 5, class 7, weapon 8 | |
-// character_walks       | 2    | 14     | index 1, x1 3, y1 5, x2 7, y2 9, marker 11 (0xFE more   |
-// |                       |      |        | steps, 0x9A last step; default 0xFE), class 12, | | |
-// |        | weapon 13                                               | | character_attacks     | 3
-// | 12     | index 1, dx 3, dy 4 (s8), x 5, y 7 (the attacked cell), | |                       | |
-// | class 9, weapon 10, interval 11 (ms per frame)          | | character_dies        | 4    | 9 |
-// index 1, x 3, y 5, class 7, weapon 8                    | | character_hit         | 5    | 11 |
-// index 1, x 3, y 5, class 7, weapon 8, damage 9          | | monster_appears       | 11   | 10 |
-// index 1, marker1 3 (0xFE), x 4, y 6, type 8 (s8),       | |                       |      | |
-// marker2 9 (0xFE)                                        | | monster_walks         | 12   | 14 |
-// index 1, x1 3, y1 5, x2 7, y2 9, marker 11 (0xFE),      | |                       |      | | type
-// 12, status 13                                      | | monster_attacks       | 13   | 13     |
-// index 1, x1 3, y1 5, x2 7, y2 9, type 11, status 12     | | monster_dies          | 14   | 11 |
-// index 1, x 3, y 5, type 7, status 8, damage 9           | | monster_hit           | 15   | 11 |
-// index 1, x 3, y 5, type 7, damage 9                     | | character_look        | 19   | 5 |
-// index 1, class 3, weapon 4                              | | character_runs        | 22   | 14 |
-// as character_walks                                      | | monster_casts         | 23   | 14 |
-// index 1, x1 3, y1 5, x2 7, y2 9, type 11, status 12,    | |                       |      | |
-// spell 13                                                | | npc_service           | 31   | 5 |
-// npc 3                                                   | | own_vitals            | 33   | 9 | hp
-// 3, mp 5 (s16), stamina 7                             | | shop_list             | 35   | 3 + 3n |
-// n 1 (default: the number of codes), codes 3 (list of    | |                       |      | |
-// u16), stocks 3 + 2n (list of u8)                        | | exchange              | 37   | 84 |
-// own 1, partner 3, open 5 (1 opens), own_codes 6 (6 u16),| |                       |      | |
-// own_gold 18 (6 i32), partner_codes 42, partner_gold 54, | |                       |      | |
-// own_slots 78 (6 u8)                                     | | keep_alive            | 44   | 1 | |
-// | character_casts       | 51   | 12     | index 1, dx 3, dy 4, x 5, y 7 (the target), spell 9, |
-// |                       |      |        | class 10, weapon 11 | | own_equip             | 55   |
-// 3      | place 1, slot 2                                         | | own_figures           | 66
-// | 27     | gold 3 (u32), level 7, exp 9 (u32), magic_power 13,     | |                       | |
-// | stat_points 17, strength 19, dexterity 21,              | |                       |      | |
-// constitution 23, intelligence 25                        | | guild_joined          | 69/1 | 6 |
-// index 2, guild 4                                        | | guild_expelled        | 69/2 | 6 |
-// index 2, guild 4                                        | | guild_name_notice     | 69/3 | 4 |
-// index 2                                                 | | guild_member_leaves   | 69/4 | 6 |
-// index 2 (who leaves), master 4 (who is told)            | | guild_event           | 69   | 6 |
-// sub 1, index 2, value 4 (any sub-code)                  | | picks_up              | 77   | 18 |
-// index 1, slot 3, code 4, value 6, x1 8, y1 10, x2 12,   | |                       |      | | y2
-// 14, class 16, weapon 17                              | | bag_set               | 78   | 6      |
-// slot 1, code 2, value 4 (low byte: charges)             | | bag_emptied           | 79   | 4 |
-// slot 3                                                  | | bag_charges           | 81   | 5 |
-// zero 1 (must be 0), charges 2, slot 4                   | | spell_level           | 82   | 4 |
-// spell 1, level 2                                        | | system_notice         | 88   | 4 |
-// value 1, code 3                                         | | player_enters         | 99   | 26 |
-// marker 1 (0xFE), index 2, x 4, y 6, look 8              | |                       |      | | (1 +
-// 5 x class + weapon), guild 10, rank 12, name 14    | |                       |      |        |
-// (12 bytes, Wansung)                                     | | player_leaves         | 100  | 10 |
-// index 1, marker 9 (0xFE)                                | | monster_respawns      | 101  | 8 |
-// type 1, index 2, x 4, y 6                               | | chat                  | 111  | 6 + n
-// | index 1, n 3 (default: the text's length), class 4,     | |                       |      | |
-// weapon 5, text 6 (Johab; '!' first: a shout)            | | whisper               | 112  | 6 + n
-// | as chat ('~' first from the guild's master)             | | announcement          | 115  | 6 +
-// n  | n 3, text 6 (Johab)                                     | | light_mode            | 116  | 2
-// | flag 1                                                  | | character_warps       | 119  | 10
-// | marker 1 (0), index 2, x 4, y 6, class 8, weapon 9      | | npc_speech            | 121  | 4 +
-// n  | npc 1, n 3, text 4 (Wansung)                            | | character_casts_area  | 151  |
-// 10     | index 1, class 3, weapon 4, spell 5, x 6, y 8           | | advancement           | 166
-// | 6      | index 1, code 3, value 4                                | | ground_item_falls     |
-// 222  | 13     | x 1, y 3, code 5, amount 7, item 11                     | | ground_item_lies |
-// 223  | 13     | as ground_item_falls                                    | | ground_item_removed
-// | 233  | 5      | x 1, y 3                                                | | raw | -    | any |
-// bytes (any bytes: unknown kinds, cut records)           |
+// clang-format off
+// | name                 | kind | bytes  | fields (offset)                                          |
+// |----------------------|------|--------|----------------------------------------------------------|
+// | character_stands     | 1    | 9      | index 1, x 3, y 5, class 7, weapon 8                     |
+// | character_walks      | 2    | 14     | index 1, x1 3, y1 5, x2 7, y2 9, marker 11 (0xFE more    |
+// |                      |      |        | steps, 0x9A last step; default 0xFE), class 12, weapon 13|
+// | character_attacks    | 3    | 12     | index 1, dx 3, dy 4 (s8), x 5, y 7 (the attacked cell),  |
+// |                      |      |        | class 9, weapon 10, interval 11 (ms per frame)           |
+// | character_dies       | 4    | 9      | index 1, x 3, y 5, class 7, weapon 8                     |
+// | character_hit        | 5    | 11     | index 1, x 3, y 5, class 7, weapon 8, damage 9           |
+// | monster_appears      | 11   | 10     | index 1, marker1 3 (0xFE), x 4, y 6, type 8 (s8),        |
+// |                      |      |        | marker2 9 (0xFE)                                         |
+// | monster_walks        | 12   | 14     | index 1, x1 3, y1 5, x2 7, y2 9, marker 11 (0xFE),       |
+// |                      |      |        | type 12, status 13                                       |
+// | monster_attacks      | 13   | 13     | index 1, x1 3, y1 5, x2 7, y2 9, type 11, status 12      |
+// | monster_dies         | 14   | 11     | index 1, x 3, y 5, type 7, status 8, damage 9            |
+// | monster_hit          | 15   | 11     | index 1, x 3, y 5, type 7, damage 9                      |
+// | character_look       | 19   | 5      | index 1, class 3, weapon 4                               |
+// | character_runs       | 22   | 14     | as character_walks                                       |
+// | monster_casts        | 23   | 14     | index 1, x1 3, y1 5, x2 7, y2 9, type 11, status 12,     |
+// |                      |      |        | spell 13                                                 |
+// | npc_service          | 31   | 5      | npc 3                                                    |
+// | own_vitals           | 33   | 9      | hp 3, mp 5 (s16), stamina 7                              |
+// | shop_list            | 35   | 3 + 3n | n 1 (default: the number of codes), codes 3 (list of     |
+// |                      |      |        | u16), stocks 3 + 2n (list of u8)                         |
+// | exchange             | 37   | 84     | own 1, partner 3, open 5 (1 opens), own_codes 6 (6 u16), |
+// |                      |      |        | own_gold 18 (6 i32), partner_codes 42, partner_gold 54,  |
+// |                      |      |        | own_slots 78 (6 u8)                                      |
+// | keep_alive           | 44   | 1      |                                                          |
+// | character_casts      | 51   | 12     | index 1, dx 3, dy 4, x 5, y 7 (the target), spell 9,     |
+// |                      |      |        | class 10, weapon 11                                      |
+// | own_equip            | 55   | 3      | place 1, slot 2                                          |
+// | own_figures          | 66   | 27     | gold 3 (u32), level 7, exp 9 (u32), magic_power 13,      |
+// |                      |      |        | stat_points 17, strength 19, dexterity 21,               |
+// |                      |      |        | constitution 23, intelligence 25                         |
+// | guild_joined         | 69/1 | 6      | index 2, guild 4                                         |
+// | guild_expelled       | 69/2 | 6      | index 2, guild 4                                         |
+// | guild_name_notice    | 69/3 | 4      | index 2                                                  |
+// | guild_member_leaves  | 69/4 | 6      | index 2 (who leaves), master 4 (who is told)             |
+// | guild_event          | 69   | 6      | sub 1, index 2, value 4 (any sub-code)                   |
+// | picks_up             | 77   | 18     | index 1, slot 3, code 4, value 6, x1 8, y1 10, x2 12,    |
+// |                      |      |        | y2 14, class 16, weapon 17                               |
+// | bag_set              | 78   | 6      | slot 1, code 2, value 4 (low byte: charges)              |
+// | bag_emptied          | 79   | 4      | slot 3                                                   |
+// | bag_charges          | 81   | 5      | zero 1 (must be 0), charges 2, slot 4                    |
+// | spell_level          | 82   | 4      | spell 1, level 2                                         |
+// | system_notice        | 88   | 4      | value 1, code 3                                          |
+// | player_enters        | 99   | 26     | marker 1 (0xFE), index 2, x 4, y 6, look 8               |
+// |                      |      |        | (1 + 5 x class + weapon), guild 10, rank 12, name 14     |
+// |                      |      |        | (12 bytes, Wansung)                                      |
+// | player_leaves        | 100  | 10     | index 1, marker 9 (0xFE)                                 |
+// | monster_respawns     | 101  | 8      | type 1, index 2, x 4, y 6                                |
+// | chat                 | 111  | 6 + n  | index 1, n 3 (default: the text's length), class 4,      |
+// |                      |      |        | weapon 5, text 6 (Johab; '!' first: a shout)             |
+// | whisper              | 112  | 6 + n  | as chat ('~' first from the guild's master)              |
+// | announcement         | 115  | 6 + n  | n 3, text 6 (Johab)                                      |
+// | light_mode           | 116  | 2      | flag 1                                                   |
+// | character_warps      | 119  | 10     | marker 1 (0), index 2, x 4, y 6, class 8, weapon 9       |
+// | npc_speech           | 121  | 4 + n  | npc 1, n 3, text 4 (Wansung)                             |
+// | character_casts_area | 151  | 10     | index 1, class 3, weapon 4, spell 5, x 6, y 8            |
+// | advancement          | 166  | 6      | index 1, code 3, value 4                                 |
+// | ground_item_falls    | 222  | 13     | x 1, y 3, code 5, amount 7, item 11                      |
+// | ground_item_lies     | 223  | 13     | as ground_item_falls                                     |
+// | ground_item_removed  | 233  | 5      | x 1, y 3                                                 |
+// | raw                  | -    | any    | bytes (any bytes: unknown kinds, cut records)            |
+// clang-format on
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
