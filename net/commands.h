@@ -1,5 +1,6 @@
-// The client's requests to the game server: one sender per request, each
-// building one 10-byte command in g_sendBuffer and sending it at once.
+// Client command senders: each builds one 10-byte command record (group,
+// 0xFE, code, argument byte, 0xFE, four argument bytes, 0xFE) in the send
+// buffer and sends it at once.
 #pragma once
 #include "platform/types.h"
 
@@ -19,6 +20,7 @@ void SendUnequip(u8 place);
 void SendSpellButton(u8 spell);
 void SendSetQuickSlot(u8 n, u8 value);
 void SendRepairItem();
+// 4 / 44: the answer to the server's keep-alive record.
 void SendKeepAliveReply();
 void SendExchange(u8 action, i32 value, u8 row);
 void SendGuildCommand(u8 operation, u16 index);

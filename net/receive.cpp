@@ -4,7 +4,7 @@
 #include <cstring>
 #include <thread>
 
-#include "core/chat_state.h"
+#include "core/chat_lines.h"
 #include "core/game_state.h"
 #include "core/player.h"
 #include "net/game_socket.h"

@@ -10,7 +10,7 @@
 #pragma once
 #include <atomic>
 
-#include "core/chat_state.h"  // kDisconnectedLine
+#include "core/chat_lines.h"  // kDisconnectedLine
 #include "platform/net.h"
 #include "platform/types.h"
 

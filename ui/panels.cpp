@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-u8 g_panelLayout = 0;
 u8 g_mainMenuOpen = 0;
 u8 g_menuPopupOpen = 0;
 i32 g_frameLevel = 50;
