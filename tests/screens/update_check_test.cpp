@@ -324,6 +324,53 @@ TEST_F(UpdateCheck, AFileThatCannotBeReplacedFailsTheDownload) {
     EXPECT_EQ(Patch("a.txt"), "old");
 }
 
+// The whole program on the headless back end: what the entry point does
+// with each result.
+TEST(UpdateCheckProgram, EntryPointFollowsTheResult) {
+    struct Case {
+        const char* what;
+        unsigned serverVersion;  // 0: no server
+        const char* expectLine;
+        bool downloads;
+    };
+    const Case cases[] = {
+        {"current", testsupport::kDatakitVersion, "dialog 155 end 0", false},
+        {"update", testsupport::kDatakitVersion + 1, "shell Patcher.exe", true},
+        {"unreachable", 0, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string kit = testsupport::CopyDatakit();
+        const std::string files = testsupport::TempDir();
+        ASSERT_TRUE(testsupport::WriteBytes(files + "/p.lzf", Bytes(70000, 9)));
+        std::unique_ptr<UpdateServer> server;
+        server = std::make_unique<UpdateServer>(std::vector<std::string>{
+            "--files", files, "--version", std::to_string(c.serverVersion)});
+        ASSERT_TRUE(server->WriteIni(kit));
+        if (!c.serverVersion) server.reset();
+        // A frame is shot only when the program went on to its screens.
+        ASSERT_TRUE(testsupport::WriteBytes(
+            kit + "/input.txt", "at 29000 shot " + kit + "/screen.png\nat 30000 close\n"));
+        const std::string cmd = "cd '" + kit + "' && VELMORA_BACKEND=headless VELMORA_REGISTRY='" +
+                                kit + "/velmora.reg' VELMORA_INPUT_SCRIPT='" + kit +
+                                "/input.txt' VELMORA_HEADLESS_LOG='" + kit + "/log.txt' '" +
+                                VELMORA_VELMORA_EXE + "' >/dev/null 2>&1";
+        testsupport::Run(cmd);
+        std::vector<u8> bytes = testsupport::ReadBytes(kit + "/log.txt");
+        const std::string log(bytes.begin(), bytes.end());
+        const std::string failureBox =
+            U(u8"messagebox 0x10 초기화실패: 시스템 초기화실패초기화 에러로 인하여 종료됩니다.");
+        if (*c.expectLine) EXPECT_NE(log.find(c.expectLine), std::string::npos) << log;
+        EXPECT_EQ(log.find(failureBox) != std::string::npos, c.serverVersion == 0) << log;
+        EXPECT_EQ(log.find("shell Patcher.exe") != std::string::npos, c.downloads) << log;
+        struct stat st;
+        EXPECT_EQ(stat((kit + "/screen.png").c_str(), &st) == 0,
+                  c.serverVersion == testsupport::kDatakitVersion);
+        std::vector<u8> got = testsupport::ReadBytes(kit + "/patch/p.lzf");
+        EXPECT_EQ(std::string(got.begin(), got.end()), c.downloads ? Bytes(70000, 9) : "");
+    }
+}
+
 TEST(PatchNames, ArchivesByTheFourCharactersFromTheFirstDot) {
     const std::pair<const char*, int> cases[] = {
         {"data.lzf", 1}, {"a.lzf.bak", 1}, {"data.lzfx", 1}, {"archive.dat.lzf", 0},
