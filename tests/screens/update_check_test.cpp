@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/install_settings.h"
@@ -298,12 +299,23 @@ TEST_F(UpdateCheck, CancelInTheDownloadDialogEndsAWaitingChunk) {
     Serve("big.lzf", Bytes(150000, 6));
     // The server never answers a chunk; only Cancel can end the wait.
     ASSERT_NO_FATAL_FAILURE(StartServer({"--no-reply", "chunk"}, 60000));
-    Script("at 100 dialog 1004\n");
+    const std::string script = kit_ + "/cancel.txt";
+    testsupport::WriteBytes(script, "at 00 dialog 1004\n");
+    // Cancel once the thread has asked for the first chunk: the script is
+    // loaded then, and a message wakes the dialog's loop to play it.
+    std::thread canceller([&] {
+        while (g_downloadProgress[4].load() == 0) usleep(1000);
+        usleep(300000);
+        plat::headless::LoadInputScript(script);
+        plat::PostMessage(window_, plat::kMsgUser, 0, 0);
+    });
     const long long t0 = NowMs();
     EXPECT_EQ(RunUpdateCheck(), 2);
+    canceller.join();
     EXPECT_LT(NowMs() - t0, 10000);
     EXPECT_TRUE(Logged("dialog 103 end 0"));
     EXPECT_EQ(g_downloadDone.load(), 0);
+    EXPECT_FALSE(InPatch("big.lzf"));
 }
 
 TEST_F(UpdateCheck, AFileThatCannotBeReplacedFailsTheDownload) {
