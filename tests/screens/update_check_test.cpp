@@ -285,6 +285,38 @@ TEST_F(UpdateCheck, UnreachableServerGivesTwo) {
     EXPECT_EQ(g_updateConnected.load(), 0);
 }
 
+TEST_F(UpdateCheck, NoClientsNoDialog) {
+    ASSERT_NO_FATAL_FAILURE(StartServer({}, 10000, true));
+    // Update.ini that can be neither read nor written: the update library
+    // cannot be created.
+    std::remove((kit_ + "/Update.ini").c_str());
+    ASSERT_EQ(mkdir((kit_ + "/Update.ini").c_str(), 0755), 0);
+    EXPECT_EQ(RunUpdateCheck(), 2);
+    EXPECT_TRUE(Lines("dialog").empty());
+}
+
+TEST_F(UpdateCheck, LoginLibraryTalksThroughThePlatform) {
+    // Without Login.ini the library writes it with defaults and logs each
+    // default; every log line posts its notify message to the main window.
+    std::remove((kit_ + "/Login.ini").c_str());
+    ASSERT_NO_FATAL_FAILURE(StartServer({}, 10000, true));
+    ASSERT_EQ(CreateNetClients(), 1);
+    int notes = 0;
+    plat::Message m;
+    while (plat::PeekMessage(&m, true))
+        if (m.message == kAuthLinkNotifyMessage && m.window == window_) ++notes;
+    EXPECT_GE(notes, 10);  // the file line, nine keys of one section, one of the other
+    EXPECT_FALSE(testsupport::ReadBytes(kit_ + "/Login.ini").empty());
+    // The close event and the warning box.
+    AuthLinkHostHooks hooks = AuthLinkHooks();
+    EXPECT_FALSE(g_authLinkClosedEvent.Take());
+    hooks.signalEvent(&g_authLinkClosedEvent);
+    EXPECT_TRUE(g_authLinkClosedEvent.Take());
+    EXPECT_FALSE(g_authLinkClosedEvent.Take());  // auto-reset
+    hooks.messageBox("velmora", "too long");
+    EXPECT_TRUE(Logged("messagebox 0x40040 velmora: too long"));
+}
+
 TEST_F(UpdateCheck, CancelInTheVersionDialog) {
     ASSERT_NO_FATAL_FAILURE(StartServer({}, 10000, true));
     // Due at once, before the check the first paint posts ("00": a lone
