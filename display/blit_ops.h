@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "display/simd.h"
 #include "platform/types.h"
 
 #if defined(__SSE2__)
@@ -238,8 +239,7 @@ inline void HalfPairsConst(u16* d, i32 pairs, u32 m32, u32 c32) {
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VELMORA_AVX2_BEGIN
 namespace blit::avx2 {
 
 inline __m256i Get16(const u16* p) {
@@ -353,5 +353,5 @@ struct TintLaneOp {
 };
 
 }  // namespace blit::avx2
-#pragma GCC pop_options
+VELMORA_AVX2_END
 #endif

@@ -56,12 +56,11 @@ bool Place(const CRenderer& r, const CSprite& f, i32 x, i32 y, i64 firstRow, i32
 #undef BLIT_WALK_NS
 
 #if defined(__x86_64__)
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VELMORA_AVX2_BEGIN
 #define BLIT_WALK_NS walk_avx2
 #include "display/blit_walk.inc"
 #undef BLIT_WALK_NS
-#pragma GCC pop_options
+VELMORA_AVX2_END
 #endif
 
 namespace {
@@ -78,8 +77,7 @@ struct TableOp {
 #if defined(__x86_64__)
 // The AVX2 walks. Their operations are built inside them, so no AVX2
 // instruction runs before the processor was found to have it.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VELMORA_AVX2_BEGIN
 struct CopyOpAvx2 {
     void operator()(u16* d, const u16* s, i32 n) const { blit::avx2::CopySpan(d, s, n); }
 };
@@ -93,7 +91,7 @@ void WalkTintAvx2(const CSprite& f, const Placement& p, u16* row, i32 x, i32 pit
                   u16 colour) {
     walk_avx2::Walk(f, p, row, x, pitch, blit::avx2::TintLaneOp(mask, colour));
 }
-#pragma GCC pop_options
+VELMORA_AVX2_END
 #endif
 
 // Places the frame; false when nothing of it shows. `row` is the destination

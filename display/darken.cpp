@@ -137,8 +137,7 @@ constexpr std::array<RunFn, 32> kRuns555 =
 #if defined(__x86_64__)
 // The same routines 16 pixels (two cells) at a time, for processors with
 // AVX2; only called once the processor was found to have it.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VELMORA_AVX2_BEGIN
 namespace darken_avx2 {
 
 template <bool k555, int s>
@@ -187,7 +186,7 @@ constexpr std::array<RunFn, 32> kRuns555 =
     MakeRunTable<true>(std::make_integer_sequence<int, 31>{});
 
 }  // namespace darken_avx2
-#pragma GCC pop_options
+VELMORA_AVX2_END
 #endif
 
 namespace {

@@ -118,8 +118,7 @@ inline void BlendCell(u16* cell, const Terms& terms, i32 pitch) {
 // The toward-black rows 16 pixels at a time, for processors with AVX2 (the
 // same arithmetic as BlendRowBlack); only called once the processor was
 // found to have it.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+VELMORA_AVX2_BEGIN
 template <bool k555>
 void BlendBlackRowsAvx2(u16* row, i32 pitch, i32 a) {
     const i32 k = 64 * (a & 3);
@@ -145,7 +144,7 @@ void BlendBlackRowsAvx2(u16* row, i32 pitch, i32 a) {
         }
     }
 }
-#pragma GCC pop_options
+VELMORA_AVX2_END
 #endif
 
 // Four pixel rows of a whole cell row blended toward black with `alpha`.

@@ -3,6 +3,17 @@
 // processor and the system support them. Every form gives the same pixels.
 #pragma once
 
+// Functions defined between VELMORA_AVX2_BEGIN and VELMORA_AVX2_END (templates
+// included) are compiled for AVX2; they may be called only when UseAvx2().
+#if defined(__clang__)
+#define VELMORA_AVX2_BEGIN \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define VELMORA_AVX2_END _Pragma("clang attribute pop")
+#else
+#define VELMORA_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define VELMORA_AVX2_END _Pragma("GCC pop_options")
+#endif
+
 namespace simd {
 
 enum class Level { kSse2 = 0, kAvx2 = 1 };
