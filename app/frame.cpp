@@ -72,11 +72,12 @@ int RunFrame() {
         g_receiveStatus = 0;
         g_receiveState.store(0, std::memory_order_release);
     }
+    ApplyDisconnectionLine();
 
     if (app::ClockPassed(now, g_tickStamp, 5)) {
         if (app::ClockPassed(now, g_pickGridStamp, 200)) {
             if (g_map.pickGrid) std::memset(g_map.pickGrid, 0, kPickGridCells * sizeof(u32));
-            RebuildPickGrid();
+            g_map.BuildPickGrid();
             g_pickGridStamp = now;
         }
         const CharInfo* me = OwnCharacter();

@@ -1,9 +1,5 @@
 #include "core/command_state.h"
 
-u8 g_runMode = 0;
-u8 g_lightMode = 0;
-u8 g_leftPanel = 0;
-u8 g_repairArmed = 0;
 u16 g_dropGoldAmount = 0;
 i32 g_exchangeGoldAmount = 0;
 i32 g_viewLeft = 0;

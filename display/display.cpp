@@ -92,7 +92,7 @@ void SaveSettings() {
                       app::ClampLevel(g_musicVolume));
 }
 
-void PresentWorkSurface() {
+bool PresentWorkSurface() {
     for (;;) {
         switch (plat::Present()) {
             case plat::SurfaceResult::Busy:
@@ -101,9 +101,9 @@ void PresentWorkSurface() {
                 // The frame is dropped; the next one is the next chance.
                 RestoreDisplay();
                 LockSurfaces();
-                return;
+                return true;
             default:
-                return;
+                return false;
         }
     }
 }

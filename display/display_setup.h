@@ -32,8 +32,9 @@ int RestoreDisplay();
 // Writes g_colorDepth, g_sfxVolume and g_musicVolume to edit.cfg.
 void SaveSettings();
 // The one present sequence: a busy display repeats, a lost one is restored,
-// the pointers fetched again and the frame dropped.
-void PresentWorkSurface();
+// the pointers fetched again and the frame dropped. True when the display
+// was lost and restored (the caller sets its cursor again).
+bool PresentWorkSurface();
 
 namespace display {
 // Applies the two levels to the sound manager and the music player; the

@@ -238,8 +238,9 @@ void SendRepairItem() {
     Send();
 }
 
-// The record walk fills this.
-void SendKeepAliveReply() {}
+void SendKeepAliveReply() {
+    SendSimple(4, 44, 0);
+}
 
 void SendExchange(u8 code, u8 argument) {
     const u32 target = code == 0 ? TargetUnderMouse() : 0;

@@ -36,6 +36,7 @@ void SendUnequip(u8 place);
 void SendSpellButton(u8 spell);
 void SendSetQuickSlot(u8 n, u8 value);
 void SendRepairItem();
+// 4 / 44: the answer to the server's keep-alive record.
 void SendKeepAliveReply();
 // Codes: 0 ask the character under the cursor, 1 offer (argument: bag slot,
 // gold with g_exchangeGoldAmount), 2 take back (argument: own row, gold with

@@ -1,7 +1,13 @@
 #include "net/receive.h"
 
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
+#include "core/chat_lines.h"
+#include "core/game_state.h"
+#include "core/player.h"
+#include "net/game_socket.h"
 #include "platform/clock.h"
 
 u8 g_receiveBuffer[kReceiveBufferSize];
@@ -12,14 +18,102 @@ namespace {
 
 std::thread g_receiveThread;
 std::atomic<bool> g_stopReceive{false};
+std::atomic<bool> g_connectionLost{false};
+
+constexpr u8 kMagic[4] = {0xDE, 0x01, 0x02, 0x03};
+
+// The connection is gone: the line for the chat window, the socket closed,
+// the connection flag cleared, and the program told to quit.
+void LoseConnection() {
+    g_connectionLost.store(true);
+    PostChatLine0(kDisconnectedLine);
+    CloseGameSocket();
+    g_connectionAlive = 0;
+    g_playPhase = 2;
+}
 
 void ReceiveThread() {
-    // The message framing and the network waits fill this loop; until then
-    // the thread only idles the way it does outside the world.
-    while (!g_stopReceive.load()) plat::Sleep(10);
+    bool started = false;
+    while (!g_stopReceive.load()) {
+        if (g_receiveState.load(std::memory_order_acquire) == 2) {
+            plat::Sleep(20);
+        } else if (g_inWorld.load(std::memory_order_acquire) == 1 && g_netEvent &&
+                   !g_connectionLost.load() && GameSocketOpen()) {
+            if (!started) {
+                // The first turn in the world; the main thread's writes
+                // before it set g_inWorld are visible now.
+                g_receiveStatus = 0;
+                started = true;
+            }
+            plat::NetEvent& ev = *g_netEvent;
+            // The lobby's reads may have replaced the selection.
+            net::SelectGameSocket(plat::kNetRead | plat::kNetClose);
+            if (ev.Wait(-1) == plat::WaitResult::Signalled) {
+                net::SelectGameSocket(plat::kNetRead | plat::kNetClose);
+                plat::NetworkEvents events{};
+                ev.Enumerate(&events);
+                net::HandleReceiveEvents(events);
+            }
+        }
+        plat::Sleep(10);
+    }
 }
 
 }  // namespace
+
+namespace net {
+
+void HandleReceiveEvents(const plat::NetworkEvents& events) {
+    if ((events.events & plat::kNetRead) && events.readError == 0) {
+        // Only this thread moves the state out of 0 and 1.
+        u16 state = g_receiveState.load(std::memory_order_relaxed);
+        if (state == 0 && ReceiveExact(g_receiveBuffer, static_cast<u16>(kMessageHeaderSize -
+                                                                         g_receivePartial)) == 1) {
+            if (std::memcmp(g_receiveBuffer, kMagic, sizeof kMagic) != 0) {
+                // Nothing marks where the next message would begin: the
+                // stream cannot be framed any more. The run ends with it, so
+                // one report per run is all there is to tell.
+                static std::atomic<bool> reported{false};
+                if (!reported.exchange(true)) {
+                    std::fprintf(stderr, "velmora: message header without its magic:");
+                    for (int i = 0; i < kMessageHeaderSize; ++i)
+                        std::fprintf(stderr, " %02X", g_receiveBuffer[i]);
+                    std::fprintf(stderr, "; the connection is treated as lost\n");
+                }
+                LoseConnection();
+                return;
+            }
+            g_messageLength = static_cast<u16>(g_receiveBuffer[4] | g_receiveBuffer[5] << 8);
+            g_receiveStatus = 0;
+            state = 1;
+            g_receiveState.store(1, std::memory_order_release);
+        }
+        if (state == 1 && ReceiveExact(g_receiveBuffer,
+                                       static_cast<u16>(g_messageLength - g_receivePartial)) == 1) {
+            g_receiveBuffer[g_messageLength] = 0;
+            g_receiveState.store(2, std::memory_order_release);
+        }
+    }
+    if (events.events & plat::kNetClose) LoseConnection();
+}
+
+void ResetReceiveState() {
+    g_receiveState.store(0);
+    g_messageLength = 0;
+    g_receivePartial = 0;
+    g_receiveStatus = 0;
+    g_connectionLost.store(false);
+}
+
+bool ReceiveConnectionLost() {
+    return g_connectionLost.load();
+}
+
+}  // namespace net
+
+void ApplyDisconnectionLine() {
+    TakePostedChatLine();
+}
 
 bool StartReceiveThread() {
     if (g_receiveThread.joinable()) return true;
@@ -34,7 +128,13 @@ bool StartReceiveThread() {
 
 void StopReceiveThread() {
     g_stopReceive = true;
-    if (g_receiveThread.joinable()) g_receiveThread.join();
+    if (g_receiveThread.joinable()) {
+        // Wakes the thread from its socket wait.
+        if (g_netEvent) g_netEvent->Stop();
+        g_receiveThread.join();
+        if (g_netEvent) g_netEvent->ClearStop();
+    }
+    ApplyDisconnectionLine();
 }
 
 bool ReceiveThreadRunning() {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-u8 g_panelLayout = 0;
 u8 g_mainMenuOpen = 0;
 u8 g_menuPopupOpen = 0;
 i32 g_frameLevel = 50;
@@ -29,3 +28,6 @@ void EndPressedLooks() {
     g_chatModePopup = 0;
     g_clickConsumed = 0;
 }
+
+// The main menu and the panel pages fill this.
+void DrawPanels() {}

@@ -1,9 +1,9 @@
 // The panel model and the interface's pressed looks and drags.
 #pragma once
+#include "core/interface_state.h"
 #include "platform/types.h"
 
-// 0 none, 1 left page, 2 right page, 3 both.
-extern u8 g_panelLayout;
+// g_panelLayout, g_leftPanel and g_rightPanel: core/interface_state.h.
 extern u8 g_mainMenuOpen;
 extern u8 g_menuPopupOpen;  // the status bar's menu popup
 extern i32 g_frameLevel;    // 0..99, the "Frame Level" slider
@@ -20,3 +20,6 @@ extern u8 g_clickConsumed;
 
 // Every left release ends all pressed looks and drags.
 void EndPressedLooks();
+// The side panels and the main menu, once per drawn frame after the world,
+// the darkness and the chat and before the status bar.
+void DrawPanels();

@@ -1,9 +1,165 @@
 #include "world/actors.h"
 
-// The action and animation state machine of characters, monsters and NPCs fills these.
-void UpdateActors() {}
-int GetDirection8(u16, u16, u16, u16) {
-    return 0;
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "core/player.h"
+#include "core/tables.h"
+#include "display/sprite.h"
+#include "sound/sound_table.h"
+#include "world/actor_common.h"
+#include "world/map.h"
+#include "world/visible.h"
+
+namespace {
+
+struct Step {
+    i8 x, y;
+};
+// Pixels per half step by direction 0..7.
+constexpr Step kCharacterSteps[8] = {{0, -2}, {2, -1}, {4, 0},  {2, 1},
+                                     {0, 2},  {-2, 1}, {-4, 0}, {-2, -1}};
+constexpr Step kMonsterSteps[8] = {{0, -4}, {4, -2}, {8, 0},  {4, 2},
+                                   {0, 4},  {-4, 2}, {-8, 0}, {-4, -2}};
+
+}  // namespace
+
+CharInfo* FindCharacter(i64 index) {
+    return index >= 0 && index < g_characterCapacity ? &g_characters[index] : nullptr;
 }
-void SetCharacterWalkStep(int) {}
-void SetMonsterStep(int) {}
+
+MonsterInfo* FindMonster(i64 index) {
+    return index >= 0 && index < g_monsterCapacity ? &g_monsters[index] : nullptr;
+}
+
+NpcInfo* FindNpc(i64 index) {
+    return index >= 0 && index < kNpcCapacity ? &g_npcs[index] : nullptr;
+}
+
+ActorRef ResolveActor(u32 code) {
+    ActorRef r;
+    if (code == 0) return r;
+    const u32 index = code & 0xFFFF;
+    r.index = static_cast<i32>(index);
+    switch (code >> 16) {
+        case 0:
+            if ((r.character = FindCharacter(index))) r.kind = ActorKind::kCharacter;
+            break;
+        case kNpcCodeBase >> 16:
+            if ((r.npc = FindNpc(index))) r.kind = ActorKind::kNpc;
+            break;
+        case kMonsterCodeBase >> 16:
+            if ((r.monster = FindMonster(index))) r.kind = ActorKind::kMonster;
+            break;
+        default:
+            break;
+    }
+    if (r.kind == ActorKind::kNone) r.index = 0;
+    return r;
+}
+
+CharInfo* FindOwnCharacter() {
+    return g_myCharIndex != 0 ? FindCharacter(g_myCharIndex) : nullptr;
+}
+
+int GetDirection8(u16 x1, u16 y1, u16 x2, u16 y2) {
+    // Screen centres of the two cells.
+    i64 ax = (i64{x1} + y1) * 32 + 32, ay = g_map.originY + (i64{y1} - x1) * 16 + 16;
+    i64 bx = (i64{x2} + y2) * 32 + 32, by = g_map.originY + (i64{y2} - x2) * 16 + 16;
+    int d = 0;
+    if (ax > bx) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+        d += 4;
+    }
+    i64 A, B;
+    if (by > ay) {
+        A = by - ay;
+        B = bx - ax;
+        d += 2;
+    } else {
+        A = bx - ax;
+        B = ay - by;
+    }
+    // The 0.33 threshold splits each quadrant into a straight and a diagonal
+    // sector; the ratios are taken as 32-bit floats. The same cell (0 / 0)
+    // adds nothing.
+    if (A > B) {
+        d += 1;
+        if (static_cast<float>(B) / static_cast<float>(A) < 0.33f) d += 1;
+    } else if (B != 0 && static_cast<float>(A) / static_cast<float>(B) > 0.33f) {
+        d += 1;
+    }
+    return d > 7 ? 0 : d;
+}
+
+void SetCharacterWalkStep(int index) {
+    CharInfo* c = FindCharacter(index);
+    if (!c) return;
+    c->direction =
+        GetDirection8(c->tileX, c->tileY, static_cast<u16>(c->nextX), static_cast<u16>(c->nextY));
+    c->stepX = kCharacterSteps[c->direction].x;
+    c->stepY = kCharacterSteps[c->direction].y;
+}
+
+void SetMonsterStep(int index) {
+    MonsterInfo* m = FindMonster(index);
+    if (!m) return;
+    m->direction =
+        GetDirection8(m->tileX, m->tileY, static_cast<u16>(m->nextX), static_cast<u16>(m->nextY));
+    m->stepX = kMonsterSteps[m->direction].x;
+    m->stepY = kMonsterSteps[m->direction].y;
+}
+
+namespace actors {
+
+i32 FramesPerDirection(i64 spriteSet, i64 animation) {
+    const CAnimation* a = FindAnimation(FindSpriteSet(spriteSet), animation);
+    return a ? a->framesPerDirection : 0;
+}
+
+void Hearing::Play(i32 id, i32 volume) const {
+    // Ids past the sound manager's slots (a spell number above 2, a monster
+    // type past the table) play nothing.
+    if (!audible || id < 0 || id >= kSoundSlotCount || !g_sound) return;
+    g_sound->Play(id, 0, volume);
+}
+
+Hearing HearingAt(i32 x, i32 y) {
+    Hearing h;
+    const CharInfo* me = FindOwnCharacter();
+    if (!me) return h;
+    const double dx = x - me->tileX, dy = y - me->tileY;
+    h.d = static_cast<i32>(std::sqrt(dx * dx + dy * dy));
+    h.audible = h.d < 10;
+    return h;
+}
+
+void ClearActorGrid() {
+    if (!g_map.actorGrid || g_map.width <= 0) return;
+    std::memset(g_map.actorGrid, 0, sizeof(u32) * static_cast<size_t>(g_map.width) * g_map.height);
+}
+
+void ClearActorCell(i32 x, i32 y) {
+    if (g_map.actorGrid && g_map.InMap(x, y)) g_map.actorGrid[g_map.CellIndex(x, y)] = 0;
+}
+
+}  // namespace actors
+
+void UpdateActors() {
+    const actors::Now t{g_clock.now, g_clock.stamp50, g_clock.stamp100, g_clock.stamp200};
+    const i32 chars =
+        g_visibleCharCount < kVisibleCharCapacity ? g_visibleCharCount : kVisibleCharCapacity;
+    for (i32 i = 0; i < chars; ++i) {
+        const i32 index = g_visibleChars[i];
+        if (CharInfo* c = FindCharacter(index)) actors::StepCharacter(index, *c, t);
+    }
+    const i32 monsters = g_visibleMonsterCount < kVisibleMonsterCapacity ? g_visibleMonsterCount
+                                                                         : kVisibleMonsterCapacity;
+    for (i32 i = 0; i < monsters; ++i) {
+        const i32 index = g_visibleMonsters[i];
+        if (MonsterInfo* m = FindMonster(index)) actors::StepMonster(index, *m, t);
+    }
+    for (i32 i = 1; i < kNpcCapacity; ++i) actors::StepNpc(g_npcs[i], t);
+}

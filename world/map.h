@@ -47,6 +47,10 @@ constexpr u32 kObjectAnimated = 3;
 constexpr u32 kNpcCodeBase = 0x10000;
 constexpr u32 kMonsterCodeBase = 0x20000;
 
+// The actor code under screen pixel (x, y), 0 for none; the point is
+// clamped to the 640 x 480 screen.
+u32 PickGridCodeAt(const u32* grid, i32 x, i32 y);
+
 struct TileRow {
     i32 left;   // first pixel of the row within the 64-pixel diamond
     i32 bytes;  // row length in bytes (2 per pixel)
@@ -85,6 +89,10 @@ class CMap {
     void BuildLightMap();
     void DrawTile(u16* dst, i32 tile, i32 x, i32 y, i32 pitch) const;
     void Draw(u16* dst, i32 pitch);
+    // Stamps the actors of the screen's cells into the pick grid (which the
+    // caller has cleared), back to front, so that the actor standing lower on
+    // the screen wins.
+    void BuildPickGrid();
 
     // Number of tiles the tile image holds.
     i32 TileCount() const { return tileImage.pixels ? tileImage.height : 0; }

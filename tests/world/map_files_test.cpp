@@ -334,11 +334,14 @@ TEST_F(MapFilesTest, MissingMapFileLeavesAnEmptyMap) {
 TEST_F(MapFilesTest, SampleInstallFolderLoads) {
     const std::string& kit = testsupport::DatakitFolder();
     testsupport::UseSettingsOf(kit);
-    EXPECT_EQ(LoadSpriteSetList(kit), 13);
+    EXPECT_EQ(LoadSpriteSetList(kit), 25);
     EXPECT_EQ(g_spriteSets[1].animationCount, 50);
     EXPECT_EQ(g_spriteSets[1].animations[7]->frameCount, 64);
     EXPECT_EQ(g_spriteSets[1].animations[7]->framesPerDirection, 8);
     for (int set : {1, 2, 3, 4, 257, 258, 259, 513, 514, 515, 3073, 3074, 3075})
+        ExpectFramesValid(g_spriteSets[set]);
+    // The effect sets.
+    for (int set : {1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033, 2052, 2306, 2312})
         ExpectFramesValid(g_spriteSets[set]);
     LoadWorldMap();
     EXPECT_EQ(g_map.width, 64);

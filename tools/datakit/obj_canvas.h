@@ -180,6 +180,23 @@ struct ObjSet {
     std::vector<ObjAnimation> animations;
 };
 
+// Object files that other writers build; WriteObjects writes them and lists
+// them in objlist.txt after its own sets. Register at static initialisation
+// with DATAKIT_OBJECT_FILE.
+struct RegisteredObjectFile {
+    int group, number;
+    const char* file;
+    ObjSet (*build)();
+};
+inline std::vector<RegisteredObjectFile>& RegisteredObjectFiles() {
+    static std::vector<RegisteredObjectFile> files;
+    return files;
+}
+inline bool RegisterObjectFile(int group, int number, const char* file, ObjSet (*build)()) {
+    RegisteredObjectFiles().push_back({group, number, file, build});
+    return true;
+}
+
 // The object file's bytes: set header, animation headers, streams.
 inline std::vector<u8> ObjectFileBytes(const ObjSet& set) {
     Bytes b;
@@ -225,3 +242,7 @@ inline std::vector<u8> ObjectFileBytes(const ObjSet& set) {
 }
 
 }  // namespace datakit
+
+#define DATAKIT_OBJECT_FILE(group, number, file, build)           \
+    static const bool DATAKIT_CONCAT(datakit_object_, __LINE__) = \
+        datakit::RegisterObjectFile(group, number, file, build)

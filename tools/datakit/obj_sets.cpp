@@ -489,6 +489,11 @@ bool WriteObjects(const std::string& out) {
         std::snprintf(line, sizeof line, "%03d%03d %s\r\n", l.group, l.number, l.file);
         list += line;
     }
+    for (const RegisteredObjectFile& r : RegisteredObjectFiles()) {
+        if (!WriteFile(out, std::string("obj/") + r.file, ObjectFileBytes(r.build()))) return false;
+        std::snprintf(line, sizeof line, "%03d%03d %s\r\n", r.group, r.number, r.file);
+        list += line;
+    }
     list += "999999\r\n";
     return WriteFile(out, "objlist.txt", list);
 }
