@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/defs.h"
+#include "core/editcfg.h"
 #include "core/game_clock.h"
 #include "core/install_settings.h"
 #include "core/player.h"
