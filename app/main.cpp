@@ -1,13 +1,30 @@
 // The program entry.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/startup.h"
 #include "platform/platform.h"
 
+namespace {
+
+// Why the platform did not start, when no back end has said it: the SDL back
+// end names what it found instead of a display, the headless one the input
+// script it cannot read.
+void SayWhyThePlatformFailed() {
+    const char* backend = std::getenv("VELMORA_BACKEND");
+    if (backend && *backend && std::strcmp(backend, "sdl") != 0 &&
+        std::strcmp(backend, "headless") != 0)
+        std::fprintf(stderr, "velmora: VELMORA_BACKEND is \"%s\"; it must be sdl or headless\n",
+                     backend);
+}
+
+}  // namespace
+
 int main() {
     if (!plat::Init()) {
-        std::fprintf(stderr, "velmora: the platform could not start\n");
-        return 1;
+        SayWhyThePlatformFailed();
+        return kExitStartFailed;
     }
     ConstructGlobals();
     const int result = RunStartup();

@@ -155,24 +155,29 @@ void ShutdownGame() {
 int RunStartup() {
     SeedRandom(plat::GetTickCount());
     plat::WindowId window = 0;
-    if (CreateMainWindow(MainWndProc, &window) != kOk) return 0;
+    if (CreateMainWindow(MainWndProc, &window) != kOk) {
+        std::fprintf(stderr, "velmora: the main window could not be made\n");
+        return kExitStartFailed;
+    }
 
     const int update = RunUpdateCheck();
     if (update == 0) {
         plat::ShellOpen("Patcher.exe");
-        return 1;
+        return kExitPatcherStarted;
     }
     if (update == 2) {
+        // The update check has said on stderr what it lacked.
         plat::MessageBox(window, "시스템 초기화실패초기화 에러로 인하여 종료됩니다.", "초기화실패",
                          plat::kMbIconError);
-        return 0;
+        return kExitStartFailed;
     }
     SoundInit();
     display::SetLevelSink(ApplySoundLevels);
     if (InitDisplay(window) != kOk) {
+        std::fprintf(stderr, "velmora: the display could not be set up\n");
         plat::MessageBox(window, "다이렉트 드로우 초기화실패에러로 인하여 종료됩니다.",
                          "다이렉트 드로우 초기화실패", plat::kMbIconError);
-        return 0;
+        return kExitStartFailed;
     }
     SetMapPixelDepth(g_detectedDepth);
 

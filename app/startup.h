@@ -12,9 +12,17 @@ extern plat::CursorKind g_cursors[4];
 // the objects are built. Run once, first thing.
 void ConstructGlobals();
 
-// The program entry's steps: 1 after starting the updater, the quit code
-// when the loop ends on quit, 0 otherwise. Stops the receive thread and
-// closes the game socket on every way out.
+// Exit statuses besides the quit code: the updater was started, or the
+// start failed (the window, the update check or the display), so that
+// whatever started the program can tell a failure from a normal end.
+constexpr int kExitPatcherStarted = 1;
+constexpr int kExitStartFailed = 2;
+
+// The program entry's steps: kExitPatcherStarted after starting the updater,
+// kExitStartFailed (with a line on stderr) when the start fails, the quit
+// code when the loop ends on quit, 0 otherwise (the player left the login or
+// character screens). Stops the receive thread and closes the game socket on
+// every way out.
 int RunStartup();
 
 int InitGame();

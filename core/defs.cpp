@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/install_settings.h"
 #include "core/tables.h"
@@ -31,11 +32,15 @@ void TextAt(char (&to)[N], const u8* p, int at) {
     to[N - 1] = 0;
 }
 
-// Reads up to `size` bytes of the file into `to`, which is zeroed first.
+// Reads up to `size` bytes of the file into `to`, which is zeroed first. A
+// missing or short file is said on stderr; what it lacks reads as zeros.
 int ReadInto(std::string_view path, u8* to, size_t size) {
     std::memset(to, 0, size);
     std::FILE* f = plat::OpenFile(path, "rb");
-    if (!f) return 0;
+    if (!f) {
+        app::ReportFileFault(path, "cannot be opened");
+        return 0;
+    }
     size_t got = 0;
     while (got < size) {
         size_t n = std::fread(to + got, 1, size - got, f);
@@ -43,6 +48,9 @@ int ReadInto(std::string_view path, u8* to, size_t size) {
         got += n;
     }
     std::fclose(f);
+    if (got < size)
+        app::ReportFileFault(path, "holds " + std::to_string(got) + " bytes, fewer than the " +
+                                       std::to_string(size) + " it should");
     return 1;
 }
 

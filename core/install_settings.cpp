@@ -1,8 +1,15 @@
 #include "core/install_settings.h"
 
-#include <cstring>
+#include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 
 char g_installPath[kPathBufferSize];
 u32 g_clientVersion = 0;
@@ -10,21 +17,72 @@ char g_serverNames[3][100];
 char g_serverAddresses[3][16];
 i32 g_serverCount = 0;
 
+namespace {
+
+std::string KeyName() {
+    return std::string("[HKEY_CURRENT_USER\\") + plat::kSettingsKey + "]";
+}
+
+std::string CurrentFolder() {
+    char cwd[PATH_MAX];
+    return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string(".");
+}
+
+// Every loader asks for the folder again, so the reason it cannot be read is
+// said once, and again only when it changes or after a good read.
+void SayInstallFolderUnread(const std::string& why) {
+    static std::mutex mu;
+    static std::string last;
+    std::lock_guard<std::mutex> lock(mu);
+    if (why == last) return;
+    last = why;
+    if (why.empty()) return;
+    std::fprintf(stderr,
+                 "velmora: %s; the data files are looked for in the current folder %s only\n",
+                 why.c_str(), CurrentFolder().c_str());
+}
+
+}  // namespace
+
 int GetInstallPath(char* out) {
-    out[0] = '\0';
-    if (!plat::SettingsKeyExists()) return 0;
-    std::optional<std::string> path = plat::SettingsReadString("Path");
-    // The stored value must fit its 50-byte buffer with the terminator.
-    if (!path || path->size() + 1 > static_cast<size_t>(kInstallPathSize)) return 0;
+    std::string why;
+    std::optional<std::string> path;
+    if (!plat::SettingsKeyExists()) {
+        why = "the settings file " + plat::SettingsFilePath() + " is missing or has no " +
+              KeyName() + " section, so the install folder is unknown";
+    } else if (!(path = plat::SettingsReadString("Path"))) {
+        why = "the settings file " + plat::SettingsFilePath() +
+              " has no Path value (the install folder)";
+    } else if (path->size() + 1 > static_cast<size_t>(kInstallPathSize)) {
+        // The stored value must fit its 50-byte buffer with the terminator.
+        why = "the install folder \"" + plat::Cp949ToUtf8(*path) + "\" in the Path value of " +
+              plat::SettingsFilePath() + " has " + std::to_string(path->size()) +
+              " bytes, more than the " + std::to_string(kInstallPathSize - 1) +
+              " allowed (a Path of \".\" serves when velmora runs in its install folder)";
+    }
+    SayInstallFolderUnread(why);
+    if (!why.empty()) {
+        std::memcpy(out, ".", 2);
+        return 0;
+    }
     std::memcpy(out, path->c_str(), path->size() + 1);
     return 1;
 }
 
 int ReadServerSettings() {
     g_serverCount = 0;
-    if (!plat::SettingsKeyExists()) return 0;
+    const std::string file = plat::SettingsFilePath();
+    if (!plat::SettingsKeyExists()) {
+        std::fprintf(stderr, "velmora: the settings file %s is missing or has no %s section\n",
+                     file.c_str(), KeyName().c_str());
+        return 0;
+    }
     std::optional<u32> version = plat::SettingsReadDword("version");
-    if (!version) return 0;
+    if (!version) {
+        std::fprintf(stderr, "velmora: the settings file %s has no version value (a dword)\n",
+                     file.c_str());
+        return 0;
+    }
     g_clientVersion = *version;
     static const char* const kNames[3] = {"server1", "server2", "server3"};
     for (int n = 0; n < 3; ++n) {
@@ -37,7 +95,14 @@ int ReadServerSettings() {
         }
         // An address has at most 15 characters; a longer one would not fit its field.
         if (valid && v->size() - semi - 1 > 15) valid = false;
-        if (!valid) return n == 0 ? 0 : 1;
+        if (!valid) {
+            if (n == 0)
+                std::fprintf(stderr,
+                             "velmora: the settings file %s has no usable server1 value "
+                             "(name;address, an address of 5 to 15 characters)\n",
+                             file.c_str());
+            return n == 0 ? 0 : 1;
+        }
         std::memset(g_serverNames[n], 0, sizeof g_serverNames[n]);
         std::memcpy(g_serverNames[n], v->data(), semi);
         std::memset(g_serverAddresses[n], 0, sizeof g_serverAddresses[n]);
@@ -50,10 +115,23 @@ int ReadServerSettings() {
 namespace app {
 
 std::string InstallFile(std::string_view relative) {
-    GetInstallPath(g_installPath);
+    GetInstallPath(g_installPath);  // "." when it cannot be read
     std::string path = g_installPath;
     path.append(relative);
     return path;
+}
+
+std::string LinuxPath(std::string_view path) {
+    std::string resolved = plat::ResolvePath(path);
+    if (!resolved.empty() && resolved[0] == '/') return resolved;
+    const std::string cwd = CurrentFolder();
+    return resolved == "." ? cwd : cwd + "/" + resolved;
+}
+
+void ReportFileFault(std::string_view path, std::string_view what) {
+    const std::string shown = LinuxPath(path);
+    std::fprintf(stderr, "velmora: %s: %.*s\n", shown.c_str(), static_cast<int>(what.size()),
+                 what.data());
 }
 
 }  // namespace app

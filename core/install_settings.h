@@ -18,12 +18,22 @@ extern char g_serverAddresses[3][16];
 extern i32 g_serverCount;
 
 // Copies the install folder into `out` (at least kInstallPathSize bytes) and
-// returns 1; on failure writes an empty folder and returns 0.
+// returns 1. When the folder cannot be read (no settings, no Path, or one too
+// long for its buffer) it writes "." and returns 0, so that a path built on
+// it stays inside the current folder; a line on stderr says why.
 int GetInstallPath(char* out);
+// Fills the version and the game servers; 0 (with a line on stderr naming the
+// value at fault) when the settings lack the version or a usable server1.
 int ReadServerSettings();
 
 namespace app {
-// The install folder followed by `relative` (which starts with '\'); an
-// empty folder when the install folder cannot be read.
+// The install folder followed by `relative` (which starts with '\'); the
+// current folder when the install folder cannot be read.
 std::string InstallFile(std::string_view relative);
+
+// A program path (CP949, '\' separators) as the Linux path it names, in
+// UTF-8, for messages.
+std::string LinuxPath(std::string_view path);
+// One line on stderr about a data file: "velmora: <path>: <what>".
+void ReportFileFault(std::string_view path, std::string_view what);
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/install_settings.h"
 #include "platform/files.h"
@@ -11,10 +12,17 @@ u16 g_codeTableInverse[65536];
 
 bool LoadCodeTable() {
     std::memset(g_codeTable, 0, sizeof g_codeTable);
-    std::FILE* f = plat::OpenFile(app::InstallFile("\\jotowan.dat"), "rb");
-    if (!f) return false;
+    const std::string path = app::InstallFile("\\jotowan.dat");
+    std::FILE* f = plat::OpenFile(path, "rb");
+    if (!f) {
+        app::ReportFileFault(path, "cannot be opened; Hangul text cannot be converted");
+        return false;
+    }
     size_t got = std::fread(g_codeTable, 1, kCodeTableBytes, f);
     std::fclose(f);
+    if (got < static_cast<size_t>(kCodeTableBytes))
+        app::ReportFileFault(path, "holds " + std::to_string(got) + " bytes, fewer than the " +
+                                       std::to_string(kCodeTableBytes) + " it should");
     // The file is little-endian; a half entry at a short file's end is dropped.
     size_t whole = got / 2;
     u8* bytes = reinterpret_cast<u8*>(g_codeTable);

@@ -49,15 +49,12 @@ void CBmpLoader::ReadStoredDepth() {
 int CBmpLoader::LoadBmp(std::string_view path, CSprite* sprite) {
     std::string data;
     if (!plat::ReadWholeFile(path, &data)) {
-        std::fprintf(stderr, "bitmap %.*s: cannot be read\n", static_cast<int>(path.size()),
-                     path.data());
+        app::ReportFileFault(path, "cannot be read (a bitmap)");
         Empty(sprite);
         return 0;
     }
     int r = LoadBmpFromMemory(reinterpret_cast<const u8*>(data.data()), data.size(), sprite);
-    if (!r)
-        std::fprintf(stderr, "bitmap %.*s: not a 24-bit bitmap this program can read\n",
-                     static_cast<int>(path.size()), path.data());
+    if (!r) app::ReportFileFault(path, "is not a 24-bit bitmap this program can read");
     return r;
 }
 

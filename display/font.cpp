@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/install_settings.h"
 #include "platform/files.h"
@@ -44,13 +45,20 @@ constexpr int kInitialSetPlain = 158;
 constexpr int kInitialSetWithFinal = 180;
 
 // Reads up to `size` bytes of an install file into `out`; the rest stays 0.
+// A missing or short file is said on stderr.
 void ReadInto(const char* relative, void* out, size_t size) {
     std::memset(out, 0, size);
-    std::FILE* f = plat::OpenFile(app::InstallFile(relative), "rb");
-    if (!f) return;
+    const std::string path = app::InstallFile(relative);
+    std::FILE* f = plat::OpenFile(path, "rb");
+    if (!f) {
+        app::ReportFileFault(path, "cannot be opened; its letters are drawn blank");
+        return;
+    }
     size_t got = std::fread(out, 1, size, f);
-    (void)got;
     std::fclose(f);
+    if (got < size)
+        app::ReportFileFault(path, "holds " + std::to_string(got) + " bytes, fewer than the " +
+                                       std::to_string(size) + " it should");
 }
 
 bool Bit(const u8* bits, int width, int row, int col) {

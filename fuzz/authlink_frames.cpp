@@ -15,6 +15,7 @@
 // CAuthLink itself comes from the library.
 #include "authlink/_source/_socket.cpp"
 #include "authlink/_source/app.cpp"
+#include "fuzz/scratch.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct Probe : CAuthLink {
 CAuthLink* Link() {
     static CAuthLink* link = [] {
         // The log goes to a folder of its own.
-        std::string dir = "/tmp/fuzz-authlink-" + std::to_string(::getpid());
+        std::string dir = FuzzScratchDir() + "/fuzz-authlink-" + std::to_string(::getpid());
         ::mkdir(dir.c_str(), 0700);
         char old[4096];
         if (!::getcwd(old, sizeof(old)) || ::chdir(dir.c_str()) != 0) std::abort();
@@ -41,7 +42,7 @@ CAuthLink* Link() {
         info.security_type = 1;
         if (!l->Create(&info) || ::chdir(old) != 0) std::abort();
         std::atexit([] {
-            std::string d = "/tmp/fuzz-authlink-" + std::to_string(::getpid());
+            std::string d = FuzzScratchDir() + "/fuzz-authlink-" + std::to_string(::getpid());
             std::remove((d + "/authLink.log").c_str());
             ::rmdir(d.c_str());
         });

@@ -12,13 +12,15 @@
 // The library's internals are hidden in the shared library: build them in.
 #include "authlink/_source/app.cpp"
 #include "authlink/_source/config.cpp"
+#include "fuzz/scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     // A short absolute name: file names are limited to 31 characters.
     static const std::string name = [] {
-        std::atexit(
-            [] { std::remove(("/tmp/fzai" + std::to_string(::getpid()) + ".ini").c_str()); });
-        return "/tmp/fzai" + std::to_string(::getpid()) + ".ini";
+        std::atexit([] {
+            std::remove((FuzzScratchDir() + "/fzai" + std::to_string(::getpid()) + ".ini").c_str());
+        });
+        return FuzzScratchDir() + "/fzai" + std::to_string(::getpid()) + ".ini";
     }();
     if (size > 100000) return 0;
     std::FILE* f = std::fopen(name.c_str(), "wb");

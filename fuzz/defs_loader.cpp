@@ -8,9 +8,10 @@
 #include "core/defs.h"
 #include "core/player.h"
 #include "core/tables.h"
+#include "fuzz/scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-    static const std::string path = "/tmp/fuzz-defs-" + std::to_string(::getpid());
+    static const std::string path = FuzzScratchDir() + "/fuzz-defs-" + std::to_string(::getpid());
     static const bool built = (BuildLevelTable(), true);
     (void)built;
     if (size == 0) return 0;

@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/scratch.h"
 #include "platform/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     static std::string path = [] {
-        std::string p = "/tmp/fuzz-settings-" + std::to_string(::getpid()) + ".reg";
+        std::string p = FuzzScratchDir() + "/fuzz-settings-" + std::to_string(::getpid()) + ".reg";
         ::setenv("VELMORA_REGISTRY", p.c_str(), 1);
         return p;
     }();

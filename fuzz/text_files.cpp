@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/textconv.h"
+#include "fuzz/scratch.h"
 #include "platform/settings.h"
 
 namespace {
@@ -21,8 +22,8 @@ bool Put(const std::string& path, const unsigned char* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     static std::string dir = [] {
-        char tmpl[] = "/tmp/fz-XXXXXX";
-        std::string d = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+        std::string tmpl = FuzzScratchDir() + "/fz-XXXXXX";
+        std::string d = ::mkdtemp(tmpl.data()) ? tmpl : FuzzScratchDir();
         ::setenv("VELMORA_REGISTRY", (d + "/velmora.reg").c_str(), 1);
         plat::SettingsWriteFile(d + "/velmora.reg", {{"Path", d}});
         return d;

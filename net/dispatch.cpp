@@ -1,4 +1,8 @@
 #include "net/dispatch.h"
 
-// The server records' handlers fill this.
-void DispatchServerMessages(const u8*, u16) {}
+#include "net/records.h"
+
+void DispatchServerMessages(const u8* body, u16 length) {
+    if (!body) return;
+    WalkServerRecords(body, length);
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/chat_lines.h"
 #include "core/game_state.h"
 #include "core/player.h"
 #include "net/game_socket.h"
@@ -17,9 +18,6 @@ namespace {
 
 std::thread g_receiveThread;
 std::atomic<bool> g_stopReceive{false};
-// Set (release) by the receive thread when it lost the connection; the main
-// thread then writes the chat line.
-std::atomic<bool> g_disconnectLinePending{false};
 std::atomic<bool> g_connectionLost{false};
 
 constexpr u8 kMagic[4] = {0xDE, 0x01, 0x02, 0x03};
@@ -28,7 +26,7 @@ constexpr u8 kMagic[4] = {0xDE, 0x01, 0x02, 0x03};
 // the connection flag cleared, and the program told to quit.
 void LoseConnection() {
     g_connectionLost.store(true);
-    g_disconnectLinePending.store(true, std::memory_order_release);
+    PostChatLine0(kDisconnectedLine);
     CloseGameSocket();
     g_connectionAlive = 0;
     g_playPhase = 2;
@@ -105,7 +103,6 @@ void ResetReceiveState() {
     g_receivePartial = 0;
     g_receiveStatus = 0;
     g_connectionLost.store(false);
-    g_disconnectLinePending.store(false);
 }
 
 bool ReceiveConnectionLost() {
@@ -115,9 +112,7 @@ bool ReceiveConnectionLost() {
 }  // namespace net
 
 void ApplyDisconnectionLine() {
-    if (!g_disconnectLinePending.exchange(false, std::memory_order_acquire)) return;
-    std::memset(g_chatLines[0], 0, sizeof g_chatLines[0]);
-    std::memcpy(g_chatLines[0], kDisconnectedLine, sizeof kDisconnectedLine);
+    TakePostedChatLine();
 }
 
 bool StartReceiveThread() {

@@ -10,6 +10,7 @@
 #pragma once
 #include <atomic>
 
+#include "core/chat_lines.h"  // kDisconnectedLine
 #include "platform/net.h"
 #include "platform/types.h"
 
@@ -20,9 +21,6 @@ extern u8 g_receiveBuffer[kReceiveBufferSize];
 extern std::atomic<u16> g_receiveState;
 extern u16 g_messageLength;
 
-// The chat line of a lost connection.
-inline constexpr char kDisconnectedLine[] = "Disconnected from Server";
-
 // Starts the receive thread; false when it could not be started.
 bool StartReceiveThread();
 // Stops the receive thread (waking it from its socket wait) and joins it.
@@ -32,7 +30,8 @@ bool ReceiveThreadRunning();
 
 // Main thread: when the receive thread has lost the connection, writes its
 // line into chat line 0 (the line's kind is left as it was). The thread
-// never writes the chat lines itself, so a line being drawn is never torn.
+// posts the line (PostChatLine0) and never writes the chat lines itself, so
+// a line being drawn is never torn.
 void ApplyDisconnectionLine();
 
 namespace net {

@@ -1,6 +1,7 @@
 // The SDL back end. One platform thread owns SDL video and events: it makes
 // the window, turns SDL events into the game's messages and uploads the
-// frames that any thread presents. Other threads only hand it commands.
+// frames that any thread presents. Other threads only hand it commands and
+// frames, and wake it; otherwise it sleeps until the system has an event.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -9,7 +10,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -34,6 +37,17 @@ namespace plat::internal {
 namespace {
 
 constexpr int kPixels = kScreenWidth * kScreenHeight;
+constexpr size_t kFrameBytes = kPixels * sizeof(u16);
+// How long the platform thread sleeps at most when nothing wakes it: only a
+// safety net, every command, frame and system event wakes it at once.
+constexpr int kIdleWaitMs = 250;
+
+constexpr const char* kHeadlessHint = "set VELMORA_BACKEND=headless to run without a window";
+
+bool Set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_PIN_LIBRARIES 1
@@ -139,11 +153,18 @@ class SdlBackend : public BackendOps {
         });
     }
 
+    // A frame equal to the last one handed over is already on the screen (or
+    // on its way there): the screens redraw a still picture every few
+    // milliseconds, and uploading it again would only burn the processor.
     SurfaceResult Present(const u16* pixels) override {
         if (!displayUp_) return SurfaceResult::Failed;
-        std::lock_guard<std::mutex> lk(frameMu_);
-        std::memcpy(staging_.data(), pixels, kPixels * sizeof(u16));
-        frameNew_ = true;
+        {
+            std::lock_guard<std::mutex> lk(frameMu_);
+            if (std::memcmp(latest_.data(), pixels, kFrameBytes) == 0) return SurfaceResult::Ok;
+            std::memcpy(latest_.data(), pixels, kFrameBytes);
+            frameNew_ = true;
+        }
+        Wake();
         return SurfaceResult::Ok;
     }
 
@@ -190,6 +211,7 @@ class SdlBackend : public BackendOps {
             std::lock_guard<std::mutex> lk(mu_);
             stop_ = true;
         }
+        Wake();
         if (thread_.joinable()) thread_.join();
     }
 
@@ -203,12 +225,33 @@ class SdlBackend : public BackendOps {
             if (stop_) return false;
             commands_.push_back([task] { (*task)(); });
         }
+        Wake();
         return r.get();
     }
 
     void Post(std::function<void()> f) {
-        std::lock_guard<std::mutex> lk(mu_);
-        if (!stop_) commands_.push_back(std::move(f));
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            if (stop_) return;
+            commands_.push_back(std::move(f));
+        }
+        Wake();
+    }
+
+    // Ends the platform thread's wait (any thread): through the condition
+    // variable while there is no window, through an SDL event of our own
+    // while SDL waits for the window's events. SDL_PushEvent is the one SDL
+    // call other threads make: SDL makes it safe from any thread for exactly
+    // this purpose. One wake-up per turn is enough.
+    void Wake() {
+        if (wakePending_.exchange(true)) return;
+        wakeCv_.notify_one();
+        std::lock_guard<std::mutex> lk(wakeMu_);
+        if (!sdlEventsUp_) return;
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = wakeEvent_;
+        SDL_PushEvent(&e);
     }
 
     // Test hooks (platform thread).
@@ -229,6 +272,8 @@ class SdlBackend : public BackendOps {
         return rc == 0;
     }
     SDL_Window* window() { return window_; }
+    std::atomic<u64> turns{0};
+    std::atomic<u64> uploads{0};
     int ShownCursorNow() {
         SDL_Cursor* c = SDL_GetCursor();
         for (int k = 0; k < 4; ++k)
@@ -240,7 +285,23 @@ class SdlBackend : public BackendOps {
     void Run(std::promise<bool>* started) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        const bool asked = Set("SDL_VIDEODRIVER");
+        if (!asked && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+            std::fprintf(stderr,
+                         "velmora: there is no display to open the window on (neither DISPLAY "
+                         "nor WAYLAND_DISPLAY is set); %s\n",
+                         kHeadlessHint);
+            started->set_value(false);
+            return;
+        }
+        // Without a Wayland display SDL would still try one after X11 fails,
+        // and the Wayland library complains about its runtime folder.
+        if (!asked && !Set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            const char* name =
+                Set("DISPLAY") ? std::getenv("DISPLAY") : std::getenv("WAYLAND_DISPLAY");
+            std::fprintf(stderr, "velmora: the display %s cannot be opened (%s); %s\n",
+                         name ? name : "", SDL_GetError(), kHeadlessHint);
             started->set_value(false);
             return;
         }
@@ -250,16 +311,26 @@ class SdlBackend : public BackendOps {
         const char* wanted = std::getenv("SDL_VIDEODRIVER");
         bool desktop =
             driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
-        bool asked = driver && wanted && std::strcmp(wanted, driver) == 0;
-        if (!desktop && !asked) {
+        bool named = driver && wanted && std::strcmp(wanted, driver) == 0;
+        if (!desktop && !named) {
+            std::fprintf(stderr,
+                         "velmora: SDL found no desktop to open the window on (only %s); %s\n",
+                         driver ? driver : "nothing", kHeadlessHint);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             started->set_value(false);
             return;
+        }
+        wakeEvent_ = SDL_RegisterEvents(1);
+        {
+            std::lock_guard<std::mutex> lk(wakeMu_);
+            sdlEventsUp_ = wakeEvent_ != static_cast<Uint32>(-1);
         }
         SDL_StopTextInput();
         PinLoadedLibraries();
         started->set_value(true);
         for (;;) {
+            ++turns;
+            wakePending_ = false;  // before the look: a later wake is not lost
             std::deque<std::function<void()>> cmds;
             {
                 std::lock_guard<std::mutex> lk(mu_);
@@ -268,11 +339,25 @@ class SdlBackend : public BackendOps {
             }
             for (auto& c : cmds) c();
             Upload();
+            if (!window_) {
+                // No window, no system events (but our own wake-ups): wait
+                // for a command.
+                SDL_Event e;
+                while (SDL_PollEvent(&e)) Handle(e);
+                std::unique_lock<std::mutex> lk(mu_);
+                wakeCv_.wait_for(lk, std::chrono::milliseconds(kIdleWaitMs),
+                                 [this] { return stop_ || !commands_.empty(); });
+                continue;
+            }
             SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, 4)) {
+            if (SDL_WaitEventTimeout(&e, kIdleWaitMs)) {
                 Handle(e);
                 while (SDL_PollEvent(&e)) Handle(e);
             }
+        }
+        {
+            std::lock_guard<std::mutex> lk(wakeMu_);
+            sdlEventsUp_ = false;
         }
         DestroyVideo();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -295,6 +380,12 @@ class SdlBackend : public BackendOps {
             texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING,
                                          kScreenWidth, kScreenHeight);
             if (!texture_) return false;
+            // A new texture starts black, and so does what counts as shown.
+            {
+                std::lock_guard<std::mutex> lk(frameMu_);
+                latest_.assign(kPixels, 0);
+                frameNew_ = false;
+            }
             shown_.assign(kPixels, 0);
             SDL_UpdateTexture(texture_, nullptr, shown_.data(), kWorkPitchBytes);
             PinLoadedLibraries();  // the renderer may have loaded GL
@@ -356,12 +447,14 @@ class SdlBackend : public BackendOps {
         {
             std::lock_guard<std::mutex> lk(frameMu_);
             if (frameNew_) {
-                shown_.swap(staging_);
+                std::memcpy(shown_.data(), latest_.data(), kFrameBytes);
                 frameNew_ = false;
                 fresh = true;
             }
         }
-        if (fresh) Draw(true);
+        if (!fresh) return;
+        ++uploads;
+        Draw(true);
     }
 
     void Draw(bool update) {
@@ -475,11 +568,16 @@ class SdlBackend : public BackendOps {
     std::mutex mu_;
     std::deque<std::function<void()>> commands_;
     bool stop_ = false;
+    std::condition_variable wakeCv_;  // with mu_
+    std::atomic<bool> wakePending_{false};
+    std::mutex wakeMu_;
+    bool sdlEventsUp_ = false;  // with wakeMu_: SDL takes pushed events
+    Uint32 wakeEvent_ = static_cast<Uint32>(-1);
     bool windowed_ = false;
     std::atomic<bool> displayUp_{false};
 
     std::mutex frameMu_;
-    std::vector<u16> staging_ = std::vector<u16>(kPixels);
+    std::vector<u16> latest_ = std::vector<u16>(kPixels);  // the last frame handed over
     bool frameNew_ = false;
 
     // Platform thread only.
@@ -620,6 +718,16 @@ bool OnlyPushedEvents(bool on) {
     if (!b) return false;
     b->onlyPushed = on;
     return Sync();
+}
+
+u64 PlatformTurns() {
+    auto* b = Running();
+    return b ? b->turns.load() : 0;
+}
+
+u64 FrameUploads() {
+    auto* b = Running();
+    return b ? b->uploads.load() : 0;
 }
 
 bool Sync() {

@@ -27,5 +27,9 @@ int ShownCursor();
 bool OnlyPushedEvents(bool on);
 // Waits until the platform thread has handled everything pushed so far.
 bool Sync();
+// How many turns the platform thread has made (each wait that ended is one),
+// and how many presented frames it has uploaded to the screen.
+u64 PlatformTurns();
+u64 FrameUploads();
 
 }  // namespace plat::sdltest

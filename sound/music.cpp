@@ -29,7 +29,10 @@ bool CMusicPlayer::HasFile(const char* name) {
 
 int CMusicPlayer::Play(const char* name) {
     if (!ready_) return 1;
-    if (!HasFile(name)) return 2;
+    if (!HasFile(name)) {
+        if (name) app::ReportFileFault(AudioPath(name), "cannot be opened; no music plays");
+        return 2;
+    }
     // Opening the new piece closes the previous one: one piece is held.
     current_ = name;
     if (plat::MusicOpen(plat::ResolvePath(AudioPath(name)).c_str())) plat::MusicPlay();
@@ -71,7 +74,10 @@ int CMidiPlayer::Load(const char* name) {
         // The audio folder of the current folder.
         std::string path = plat::ResolvePath(std::string("audio\\") + name);
         int handle = plat::MidiLoad(path.c_str());
-        if (!handle) return -1;
+        if (!handle) {
+            app::ReportFileFault(path, "cannot be opened or is not a MIDI file");
+            return -1;
+        }
         segments[i].segment = handle;
         segments[i].state = 1;
         return i;

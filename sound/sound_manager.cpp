@@ -43,10 +43,17 @@ int CSoundManager::LoadWave(const char* name, u32 controlFlags) {
 int CSoundManager::LoadWaveAt(int slot, const char* name, u32 /*controlFlags*/) {
     if (!device || !ValidSlot(slot) || !name) return -1;
     std::string bytes;
-    if (!plat::ReadWholeFile(app::InstallFile(std::string("\\audio\\") + name), &bytes)) return -1;
+    const std::string path = app::InstallFile(std::string("\\audio\\") + name);
+    if (!plat::ReadWholeFile(path, &bytes)) {
+        app::ReportFileFault(path, "cannot be opened; this sound stays silent");
+        return -1;
+    }
     WaveInfo wave;
     const u8* data = reinterpret_cast<const u8*>(bytes.data());
-    if (!ParseWave(data, bytes.size(), &wave)) return -1;
+    if (!ParseWave(data, bytes.size(), &wave)) {
+        app::ReportFileFault(path, "is not a wave file this program can play");
+        return -1;
+    }
     Slot& s = slots[slot];
     s.loaded = 1;  // before the buffer exists: a failed buffer keeps the slot taken
     if (s.buffer) {
@@ -57,8 +64,11 @@ int CSoundManager::LoadWaveAt(int slot, const char* name, u32 /*controlFlags*/) 
     // The buffer takes the file's channels, rate and sample size; a block
     // alignment that does not match them is a format no buffer can take.
     plat::PcmFormat format{wave.channels, wave.bitsPerSample, static_cast<int>(wave.sampleRate)};
-    if (wave.sampleRate > 0x7FFFFFFF || wave.blockAlign != wave.channels * (wave.bitsPerSample / 8))
+    if (wave.sampleRate > 0x7FFFFFFF ||
+        wave.blockAlign != wave.channels * (wave.bitsPerSample / 8)) {
+        app::ReportFileFault(path, "has a sample format this program cannot play");
         return -1;
+    }
     std::string label = std::to_string(slot);
     s.buffer = plat::SoundCreate(format, data + wave.dataOffset, wave.dataSize, label.c_str());
     return s.buffer ? slot : -1;

@@ -118,7 +118,12 @@ void ApplySoundLevels(u8 sfxLevel, u8 musicLevel) {
 void PlayMusic(const char* name) {
     if (!g_music) return;
     // The piece that plays goes on when the new one is missing.
-    if (!CMusicPlayer::HasFile(name)) return;
+    if (!CMusicPlayer::HasFile(name)) {
+        if (name)
+            app::ReportFileFault(app::InstallFile(std::string("\\audio\\") + name),
+                                 "cannot be opened; the music that plays goes on");
+        return;
+    }
     g_music->Stop();
     g_music->Play(name);
 }

@@ -2,7 +2,6 @@
 
 #include "platform/window.h"
 
-MousePoint g_mousePos = {0, 0};
 u8 g_mouseHeld = 0;
 u8 g_mouseLatch = 0;
 u8 g_mouseClick = 0;

@@ -13,10 +13,6 @@
 #include "ui/keys.h"
 #include "world/view_panel.h"
 
-u8 g_panelLayout = 0;
-i32 g_leftPanel = 0;
-i32 g_rightPanel = 0;
-u8 g_runMode = 0;
 u8 g_mainMenuOpen = 0;
 u8 g_menuPopupOpen = 0;
 u8 g_menuPopupButtonPressed = 0;

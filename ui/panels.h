@@ -4,19 +4,13 @@
 #pragma once
 #include <cstddef>
 
+#include "core/interface_state.h"
 #include "platform/types.h"
 
 class CAnimation;
 class CSprite;
 
-// 0 none, 1 left page, 2 right page, 3 both.
-extern u8 g_panelLayout;
-// Left page: 0 character window, 1 exchange, 2 shop, 3 sell list, 4 NPC service.
-extern i32 g_leftPanel;
-// Right page: 0 bag, 3 spell book.
-extern i32 g_rightPanel;
-// 0 walk, 1 run.
-extern u8 g_runMode;
+// g_panelLayout, g_leftPanel, g_rightPanel and g_runMode: core/interface_state.h.
 extern u8 g_mainMenuOpen;
 extern u8 g_menuPopupOpen;  // the status bar's menu popup
 extern u8 g_menuPopupButtonPressed;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/install_settings.h"
 #include "core/tables.h"
 #include "display/darken.h"
 #include "display/light.h"
@@ -126,8 +127,7 @@ void CMap::SetViewport(plat::WindowId, i32 style, i32 left, i32 top, i32 right, 
 int CMap::LoadTiles(std::string_view path) {
     std::FILE* f = plat::OpenFile(path, "rb");
     if (!f) {
-        std::fprintf(stderr, "velmora: cannot open the ground tiles %.*s\n",
-                     static_cast<int>(path.size()), path.data());
+        app::ReportFileFault(path, "cannot be opened (the ground tiles)");
         return -1;
     }
     std::memset(tileHeader, 0, sizeof tileHeader);

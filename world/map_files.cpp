@@ -166,8 +166,7 @@ bool LoadSpriteSetFile(int group, int number, std::string_view path) {
     bool opened = false;
     const std::string bytes = ReadFileOrEmpty(path, &opened);
     if (!opened) {
-        std::fprintf(stderr, "velmora: cannot open the object file %.*s\n",
-                     static_cast<int>(path.size()), path.data());
+        app::ReportFileFault(path, "cannot be opened (an object file)");
         return false;
     }
     if (!set) return false;
@@ -193,7 +192,7 @@ int LoadSpriteSetList(std::string_view folder) {
     bool opened = false;
     const std::string list = ReadFileOrEmpty(listPath, &opened);
     if (!opened) {
-        std::fprintf(stderr, "velmora: cannot open %s\n", listPath.c_str());
+        app::ReportFileFault(listPath, "cannot be opened; no object is loaded");
         return 0;
     }
     size_t at = 0;
@@ -279,14 +278,12 @@ bool LoadWorldMap(std::string_view path) {
     bool opened = false;
     const std::string bytes = ReadFileOrEmpty(path, &opened);
     if (!opened) {
-        std::fprintf(stderr, "velmora: cannot open the map file %.*s\n",
-                     static_cast<int>(path.size()), path.data());
+        app::ReportFileFault(path, "cannot be opened (the map file)");
         g_map.ClearLayers();
         return false;
     }
     if (!LoadWorldMapBytes(reinterpret_cast<const u8*>(bytes.data()), bytes.size())) {
-        std::fprintf(stderr, "velmora: the map file %.*s has no usable size\n",
-                     static_cast<int>(path.size()), path.data());
+        app::ReportFileFault(path, "is a map file without a usable size");
         g_map.ClearLayers();
         return false;
     }

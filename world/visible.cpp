@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/light_mode.h"
+#include "core/interface_state.h"
 #include "core/tables.h"
 #include "display/light.h"
 #include "world/map.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/render.h"
-#include "core/chat_state.h"
+#include "core/chat_lines.h"
 #include "core/game_clock.h"
 #include "core/game_state.h"
-#include "core/light_mode.h"
+#include "core/interface_state.h"
 #include "core/player.h"
 #include "core/tables.h"
 #include "display/darken.h"

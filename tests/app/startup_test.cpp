@@ -2,7 +2,11 @@
 // datakit install folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "platform/platform.h"
 #include "platform/settings.h"
 #include "tests/support/support.h"
+#include "tests/support/update_server.h"
 #include "ui/modal.h"
 #include "ui/mouse.h"
 
@@ -36,6 +41,14 @@ class StartupTest : public ::testing::Test {
     void SetUp() override {
         kit_ = testsupport::CopyDatakit();
         testsupport::UseSettingsOf(kit_);
+        // The update check asks an update server that knows the sample's
+        // version; Update.ini and Login.ini are read from the current folder.
+        updates_ = std::make_unique<testsupport::UpdateServer>();
+        ASSERT_TRUE(updates_->WriteIni(kit_));
+        char cwd[PATH_MAX];
+        ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+        oldDir_ = cwd;
+        ASSERT_EQ(chdir(kit_.c_str()), 0);
         ASSERT_TRUE(plat::InitWith(plat::Backend::Headless));
         ResetMessageState();
         ResetFrameStamps();
@@ -43,20 +56,25 @@ class StartupTest : public ::testing::Test {
         g_inWorld = 0;
         g_windowActive = 0;
     }
-    void TearDown() override { plat::Shutdown(); }
+    void TearDown() override {
+        plat::Shutdown();
+        ASSERT_EQ(chdir(oldDir_.c_str()), 0);
+    }
     void Script(const std::string& text) {
         const std::string path = kit_ + "/input.txt";
         testsupport::WriteBytes(path, text);
         ASSERT_TRUE(plat::headless::LoadInputScript(path));
     }
     std::string kit_;
+    std::string oldDir_;
+    std::unique_ptr<testsupport::UpdateServer> updates_;
 };
 
 TEST_F(StartupTest, FailedUpdateCheckShowsItsBoxAndEnds) {
     // Settings without a version make the update check fail.
     ASSERT_TRUE(plat::SettingsWriteFile(kit_ + "/velmora.reg",
                                         {{"Path", kit_}, {"server1", std::string("a;1.2.3.4")}}));
-    EXPECT_EQ(RunStartup(), 0);
+    EXPECT_EQ(RunStartup(), kExitStartFailed);
     EXPECT_TRUE(Logged("messagebox 0x10 " + U(u8"초기화실패: 시스템 초기화실패초기화 에러로 인하여 "
                                               u8"종료됩니다.")));
     // Nothing after the check ran: no trace file, no updater.
@@ -66,7 +84,10 @@ TEST_F(StartupTest, FailedUpdateCheckShowsItsBoxAndEnds) {
 
 TEST_F(StartupTest, DisplayFailureShowsItsBoxAndEnds) {
     plat::headless::FailDisplayOpen(1);
-    EXPECT_EQ(RunStartup(), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunStartup(), kExitStartFailed);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the display could not be set up"),
+              std::string::npos);
     EXPECT_TRUE(Logged("messagebox 0x10 " + U(u8"다이렉트 드로우 초기화실패: 다이렉트 드로우 "
                                               u8"초기화실패에러로 인하여 종료됩니다.")));
 }

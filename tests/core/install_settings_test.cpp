@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/install_settings.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "tests/support/support.h"
 
@@ -29,8 +34,76 @@ TEST_F(ServerSettingsTest, InstallPathOf49CharactersIsReadAnd50Refused) {
 
     Write({{"Path", std::string(50, 'p')}});
     EXPECT_EQ(GetInstallPath(out), 0);
-    EXPECT_EQ(out[0], '\0');  // a failure leaves an empty folder
-    EXPECT_EQ(app::InstallFile("\\edit.cfg"), "\\edit.cfg");
+    // A failure gives the current folder, never the root of the filesystem.
+    EXPECT_STREQ(out, ".");
+    EXPECT_EQ(app::InstallFile("\\edit.cfg"), ".\\edit.cfg");
+    EXPECT_EQ(plat::ResolvePath(app::InstallFile("\\edit.cfg")), "edit.cfg");
+}
+
+// Every way the install folder cannot be read gives "." and says why on
+// stderr, once while the reason stays the same.
+TEST_F(ServerSettingsTest, UnreadableInstallFolderSaysWhyOnce) {
+    struct Case {
+        const char* name;
+        std::vector<plat::SettingValue> values;  // empty: no settings file at all
+        const char* said;
+    } cases[] = {
+        {"no file", {}, "is missing or has no [HKEY_CURRENT_USER\\SoftWare\\brenox\\velmora]"},
+        {"no Path", {{"version", u32{1}}}, "has no Path value"},
+        {"too long", {{"Path", std::string(50, 'q')}}, "has 50 bytes, more than the 49 allowed"},
+    };
+    char out[kPathBufferSize];
+    for (const Case& c : cases) {
+        if (c.values.empty())
+            std::remove(path_.c_str());
+        else
+            Write(c.values);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(GetInstallPath(out), 0) << c.name;
+        EXPECT_STREQ(out, ".") << c.name;
+        EXPECT_EQ(app::InstallFile("\\jotowan.dat"), ".\\jotowan.dat") << c.name;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.said), std::string::npos) << c.name << ": " << err;
+        EXPECT_NE(err.find("looked for in the current folder"), std::string::npos) << err;
+        // Two reads, one line.
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+    }
+    // A good read in between: the same fault is said again.
+    Write({{"Path", std::string("/good")}});
+    EXPECT_EQ(GetInstallPath(out), 1);
+    Write({{"Path", std::string(50, 'q')}});
+    ::testing::internal::CaptureStderr();
+    GetInstallPath(out);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("50 bytes"), std::string::npos);
+}
+
+TEST_F(ServerSettingsTest, MissingValuesAreNamedOnStderr) {
+    struct Case {
+        std::vector<plat::SettingValue> values;
+        const char* said;
+    } cases[] = {
+        {{{"server1", std::string("x;1.1.1.1")}}, "has no version value"},
+        {{{"version", u32{1}}}, "has no usable server1 value"},
+        {{{"version", u32{1}}, {"server1", std::string("x;1.2")}}, "has no usable server1 value"},
+    };
+    for (const Case& c : cases) {
+        Write(c.values);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ReadServerSettings(), 0);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_NE(err.find(path_), std::string::npos) << err;  // the file is named
+    }
+}
+
+// Messages name the file as Linux sees it: an absolute path, '/' separators,
+// UTF-8 names.
+TEST(LinuxPath, AbsoluteWithSlashesAndUtf8) {
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(app::LinuxPath(".\\Map\\벨모라.lmf"),
+              std::string(cwd) + reinterpret_cast<const char*>(u8"/Map/벨모라.lmf"));
+    EXPECT_EQ(app::LinuxPath("/opt/v\\audio\\hand.WAV"), "/opt/v/audio/hand.WAV");
 }
 
 TEST_F(ServerSettingsTest, ServerEntries) {

@@ -13,10 +13,20 @@
 #include "platform/image.h"
 #include "tests/e2e/x11_window.h"
 #include "tests/support/support.h"
+#include "tests/support/update_server.h"
 
 extern char** environ;
 
 namespace {
+
+// A copy of the sample folder whose Update.ini names this process's update
+// server, which knows the sample's version (the program then goes on).
+std::string SampleFolder() {
+    static testsupport::UpdateServer updates;
+    std::string folder = testsupport::CopyDatakit();
+    updates.WriteIni(folder);
+    return folder;
+}
 
 // Starts velmora in `folder` with extra environment entries.
 pid_t StartVelmora(const std::string& folder, const std::vector<std::string>& env) {
@@ -73,7 +83,7 @@ bool ShowsAPicture(const std::vector<u8>& rgb, int x0, int y0, int w, int h, int
 // Starts velmora with the SDL back end on a copy of the sample folder and
 // waits for its window.
 void StartWithWindow(x11test::Client& x, bool windowed, pid_t* pid, unsigned long* w) {
-    std::string folder = testsupport::CopyDatakit();
+    std::string folder = SampleFolder();
     *pid = StartVelmora(
         folder, {"VELMORA_BACKEND=sdl", std::string("VELMORA_WINDOWED=") + (windowed ? "1" : "0"),
                  "VELMORA_REGISTRY=" + folder + "/velmora.reg"});
@@ -155,7 +165,7 @@ TEST(Velmora, FullScreenByDefaultWithTheAspectKept) {
 }
 
 TEST(Velmora, HeadlessRunFollowsItsScript) {
-    std::string folder = testsupport::CopyDatakit();
+    std::string folder = SampleFolder();
     std::string shot = folder + "/frame.png";
     std::string script = folder + "/input.txt";
     testsupport::WriteBytes(script, "at 5000 shot " + shot + "\nat 6000 close\n");

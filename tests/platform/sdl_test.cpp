@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/cursor_images.h"
 #include "platform/image.h"
 #include "platform/sdl_input.h"
@@ -436,6 +437,47 @@ TEST_F(SdlWindow, DestroyingTheWindowEndsThePresents) {
     EXPECT_EQ(Present(), SurfaceResult::Failed);
 }
 
+// The still login screen presents the same picture every 10 ms: only a
+// changed frame is uploaded, and the platform thread sleeps in between.
+TEST_F(SdlWindow, AStillFrameIsUploadedOnceAndTheIdleThreadSleeps) {
+    Open();
+    u16* px = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(LockWorkSurface(&px, &pitch), SurfaceResult::Ok);
+    Pattern(px, pitch / 2, 0xFFFF);
+    std::vector<u16> back;
+    int w = 0, h = 0;
+    ASSERT_EQ(Present(), SurfaceResult::Ok);
+    ASSERT_TRUE(sdltest::ReadBack(&back, &w, &h));  // uploads what waits first
+    const u64 first = sdltest::FrameUploads();
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(Present(), SurfaceResult::Ok);
+    ASSERT_TRUE(sdltest::ReadBack(&back, &w, &h));
+    EXPECT_EQ(sdltest::FrameUploads(), first);
+    px[123 * (pitch / 2) + 45] ^= 0x0841;  // one pixel changes
+    ASSERT_EQ(Present(), SurfaceResult::Ok);
+    ASSERT_TRUE(sdltest::ReadBack(&back, &w, &h));
+    EXPECT_EQ(sdltest::FrameUploads(), first + 1);
+    ASSERT_EQ(back.size(), 640u * 480u);
+    EXPECT_EQ(back[123 * 640 + 45], px[123 * (pitch / 2) + 45]);
+
+    // Idle: a few turns in 600 ms (a thread that polled every 4 ms made 150).
+    const u64 turns = sdltest::PlatformTurns();
+    plat::Sleep(600);
+    EXPECT_LE(sdltest::PlatformTurns() - turns, 20u);
+
+    // A new frame from another thread wakes it at once: ten frames, each
+    // waited for, take far less than the 250 ms the thread sleeps at most.
+    const u32 start = plat::TimeGetTime();
+    for (int i = 0; i < 10; ++i) {
+        const u64 before = sdltest::FrameUploads();
+        px[0] = static_cast<u16>(i + 1);
+        std::thread([] { Present(); }).join();
+        while (sdltest::FrameUploads() == before && plat::TimeGetTime() - start < 5000)
+            plat::Sleep(1);
+    }
+    EXPECT_LT(plat::TimeGetTime() - start, 1500u);
+}
+
 class SdlFullScreen : public SdlWindow {
   protected:
     SdlFullScreen() { windowed = false; }
@@ -485,8 +527,22 @@ TEST(SdlStart, FailsWithoutADisplay) {
     std::string saved = d ? d : "";
     setenv("DISPLAY", ":9876", 1);  // no server there
     unsetenv("WAYLAND_DISPLAY");
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(InitWith(Backend::Sdl));
     EXPECT_FALSE(IsInitialised());
+    std::string err = ::testing::internal::GetCapturedStderr();
+    // It says so and names the way out, without the Wayland library's
+    // complaint about its runtime folder.
+    EXPECT_NE(err.find("the display :9876 cannot be opened"), std::string::npos) << err;
+    EXPECT_NE(err.find("VELMORA_BACKEND=headless"), std::string::npos) << err;
+    EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+    unsetenv("DISPLAY");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(InitWith(Backend::Sdl));
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("neither DISPLAY nor WAYLAND_DISPLAY is set"), std::string::npos) << err;
+    EXPECT_NE(err.find("VELMORA_BACKEND=headless"), std::string::npos) << err;
+    EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
     if (d)
         setenv("DISPLAY", saved.c_str(), 1);
     else

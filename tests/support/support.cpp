@@ -29,11 +29,33 @@ std::vector<std::string>& Made() {
     return dirs;
 }
 
+// $TMPDIR when it is short enough for the install paths made under it
+// (./test points it at a folder of its own that it removes), else /tmp.
+std::string TempRoot() {
+    const char* t = std::getenv("TMPDIR");
+    if (t && *t == '/' && std::string_view(t).size() <= 32) return t;
+    return "/tmp";
+}
+
+// Points the Path value of folder/velmora.reg, which reads `from`, at `to`.
+void RenameInstallFolder(const std::string& folder, const std::string& from,
+                         const std::string& to) {
+    std::string reg;
+    {
+        std::ifstream in(folder + "/velmora.reg", std::ios::binary);
+        reg.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string was = "\"Path\"=\"" + from + "\"";
+    const std::string now = "\"Path\"=\"" + to + "\"";
+    if (size_t at = reg.find(was); at != std::string::npos) reg.replace(at, was.size(), now);
+    WriteBytes(folder + "/velmora.reg", reg);
+}
+
 }  // namespace
 
 std::string TempDir() {
-    char tmpl[] = "/tmp/vt-XXXXXX";
-    if (!::mkdtemp(tmpl)) return "/tmp";
+    std::string tmpl = TempRoot() + "/vt-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) return TempRoot();
     Made().push_back(tmpl);
     return tmpl;
 }
@@ -45,6 +67,9 @@ const std::string& DatakitFolder() {
         folder = TempDir() + "/kit";
         std::string cmd = std::string("'") + VELMORA_DATAKIT_EXE + "' '" + folder + "'";
         if (Run(cmd) != 0) std::fprintf(stderr, "datakit failed: %s\n", cmd.c_str());
+        // The kit names the current folder as its install folder; tests run
+        // elsewhere, so the shared kit names itself.
+        RenameInstallFolder(folder, ".", folder);
     });
     return folder;
 }
@@ -52,16 +77,7 @@ const std::string& DatakitFolder() {
 std::string CopyDatakit() {
     std::string dst = TempDir() + "/kit";
     std::filesystem::copy(DatakitFolder(), dst, std::filesystem::copy_options::recursive);
-    // Rewrite the settings file so that Path names the copy.
-    std::string reg;
-    {
-        std::ifstream in(dst + "/velmora.reg", std::ios::binary);
-        reg.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string from = "\"Path\"=\"" + DatakitFolder() + "\"";
-    std::string to = "\"Path\"=\"" + dst + "\"";
-    if (size_t at = reg.find(from); at != std::string::npos) reg.replace(at, from.size(), to);
-    WriteBytes(dst + "/velmora.reg", reg);
+    RenameInstallFolder(dst, DatakitFolder(), dst);  // Path names the copy
     return dst;
 }
 

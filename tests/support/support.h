@@ -8,8 +8,9 @@
 
 namespace testsupport {
 
-// A new empty folder under /tmp with a short name (install paths are
-// limited to 49 characters). Removed at process exit.
+// A new empty folder with a short name (install paths are limited to 49
+// characters) under $TMPDIR when that is short, else under /tmp. Removed at
+// process exit.
 std::string TempDir();
 
 // A sample install folder written by velmora-datakit, made once per test

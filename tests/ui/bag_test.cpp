@@ -222,7 +222,7 @@ TEST_F(BagTest, RightPressesUseWhatCanBeUsed) {
         Press(CellX(c.c) + 1, CellY(c.r) + 1, true);
         EXPECT_EQ(g_selectedBagSlot, c.index) << c.what;
         EXPECT_EQ(g_dragging, 0) << c.what;
-        if (SendersLive()) {
+        {
             std::vector<std::vector<u8>> want;
             if (c.sent) want.push_back(Command(2, 33, c.index, 2));
             EXPECT_EQ(Sent(), want) << c.what;

@@ -107,7 +107,7 @@ TEST_F(CharWindowTest, PlusButtonsRaiseTheirRowOnRelease) {
         std::memset(g_statButtonPressed, 0, 4);
         Release(c.x, c.y, true);  // either button, pressed there or not
         for (i32 r = 0; r < 4; ++r) EXPECT_EQ(g_statButtonPressed[r], r == c.row) << c.y;
-        if (SendersLive()) {
+        {
             std::vector<std::vector<u8>> want;
             if (c.row >= 0) want.push_back(Command(4, 0, static_cast<u8>(c.row)));
             EXPECT_EQ(Sent(), want) << c.y;
@@ -168,7 +168,7 @@ TEST_F(CharWindowTest, DroppingABagItemPutsItOn) {
         g_dragging = 1;
         g_draggedSlot = c.slot;
         Release(c.x, c.y);
-        if (SendersLive()) {
+        {
             std::vector<std::vector<u8>> want;
             if (c.mode >= 0)
                 want.push_back(Command(2, 33, static_cast<u8>(c.slot), static_cast<u8>(c.mode)));
@@ -206,7 +206,7 @@ TEST_F(CharWindowTest, ARightReleaseOnAnOccupiedSlotTakesItOff) {
         g_attack = 9999;
         Release(c.x, c.y, c.right);
         EXPECT_EQ(g_attack != 9999, c.slot >= 0) << c.what;  // recalculated after sending
-        if (SendersLive()) {
+        {
             std::vector<std::vector<u8>> want;
             if (c.slot >= 0) want.push_back(Command(4, 1, static_cast<u8>(c.slot)));
             EXPECT_EQ(Sent(), want) << c.what;

@@ -148,7 +148,8 @@ TEST_F(SpellBookTest, PlusButtonsRaiseTheirRowsSpell) {
         i32 spell;  // -1 nothing
     } cases[] = {
         {"row 0", 588, 145, false, 2, 100},
-        {"row 0, right button", 599, 155, true, 2, 100},
+        {"row 0, right button", 599, 154, true, 2, 100},
+        {"row 0 ends at 154", 590, 155, false, 2, -1},
         {"between rows 0 and 1", 590, 156, false, 2, -1},
         {"row 1", 590, 196, false, 2, 101},
         {"row 3: spell 103 not learnt", 590, 300, false, 2, -1},
@@ -163,7 +164,7 @@ TEST_F(SpellBookTest, PlusButtonsRaiseTheirRowsSpell) {
         g_spellPoints = c.points;
         g_draggedSpell = 0;  // a right press leaves the spell of the last left press
         Press(c.x, c.y, c.right);
-        if (SendersLive()) {
+        {
             std::vector<std::vector<u8>> want;
             if (c.spell >= 0) want.push_back(Command(4, 2, static_cast<u8>(c.spell)));
             EXPECT_EQ(Sent(), want) << c.what;

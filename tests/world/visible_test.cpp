@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/light_mode.h"
+#include "core/interface_state.h"
 #include "core/tables.h"
 #include "display/light.h"
 #include "display/sprite.h"

@@ -6,10 +6,13 @@
 
 namespace {
 
+// The install folder is the current folder: velmora runs in it (it names
+// Login.ini, Update.ini and Patcher.exe without a folder), and "." fits the
+// Path value's 49 bytes wherever the folder lies.
 bool WriteSettingsStore(const std::string& out) {
     return plat::SettingsWriteFile(out + "/velmora.reg",
                                    {
-                                       {"Path", std::string(out)},
+                                       {"Path", std::string(".")},
                                        {"version", u32{2001121400}},
                                        {"server1", datakit::Utf8(u8"테스트;127.0.0.1")},
                                    });

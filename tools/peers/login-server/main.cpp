@@ -5,7 +5,16 @@
 //   velmora-login-server [--port N] [--accounts FILE] [fault switches]
 //
 // It prints "port N" on stdout once it listens (N is the chosen port when
-// --port is 0) and serves connections until it is killed.
+// --port is 0; another port outside 1..65535 is refused) and serves
+// connections until it is killed.
+//
+// It stays up under abuse: a connection must start with the handshake (a
+// request before it closes the connection); a connection that sends nothing,
+// or stops in the middle of a frame, for --idle MS (default 30 s) is closed,
+// and so is one that sends no new request for 10 minutes after the
+// handshake; when descriptors run out the accept loop waits. Adding a member
+// whose id exists returns -108 and keeps the account; a request body too
+// short for its record returns -102.
 //
 // Accounts file: one account per line, "id password result"; the result is
 // what a login with that id and password returns (a login key above 0, or a
@@ -27,10 +36,10 @@
 //   --tiny-length       answer with a length shorter than type and sequence
 //   --short-payload     answer with type and sequence but no body
 // Other switches:
+//   --idle MS           the idle time-out before the handshake and inside a frame
 //   --checksum on|off   whether answers carry a checksum (default on)
 //   --close-on-accept   close every connection right after accepting it
 //   --word HEX          the handshake word to expect and echo
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -47,6 +56,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tools/peers/common/peer_net.h"
 
 namespace {
 
@@ -66,7 +77,16 @@ struct Options {
     bool oversized = false, tinyLength = false, shortPayload = false;
     bool checksum = true, closeOnAccept = false;
     uint32_t word = 0x4B4E4C41;
+    int idleMs = peers::kIdleTimeoutMs;
 };
+
+// How long a signed-in connection may wait between requests: the player may
+// retype a password over the same connection.
+constexpr int kSessionIdleMs = 10 * 60 * 1000;
+
+// AddMember's answer when the id is taken, and a request too short for its record.
+constexpr int32_t kIdInUse = -108;
+constexpr int32_t kBadInput = -102;
 
 Options g_opt;
 std::mutex g_mutex;
@@ -90,23 +110,7 @@ int32_t Checksum(const uint8_t* p, size_t n) {
 }
 
 bool SendAll(int fd, const uint8_t* p, size_t n) {
-    while (n) {
-        ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
-        if (k <= 0) return false;
-        p += k;
-        n -= size_t(k);
-    }
-    return true;
-}
-
-bool RecvAll(int fd, uint8_t* p, size_t n) {
-    while (n) {
-        ssize_t k = recv(fd, p, n, 0);
-        if (k <= 0) return false;
-        p += k;
-        n -= size_t(k);
-    }
-    return true;
+    return peers::SendAll(fd, p, n);
 }
 
 std::string Field(const uint8_t* p, size_t n) {
@@ -144,10 +148,18 @@ std::vector<uint8_t> Answer(uint32_t type, const uint8_t* body, size_t n) {
             Put32(&out, g_accounts.count(name) ? 1 : 0);
             break;
         }
-        case 102:  // AddMember: id and password in the first 26 bytes
-            if (n >= 26) g_accounts[Field(body, 13)] = Account{Field(body + 13, 13), 1};
-            Put32(&out, 1);
+        case 102: {  // AddMember: id and password in the first 26 bytes
+            int32_t result = kBadInput;
+            if (n >= 26) {
+                // An existing account is never overwritten.
+                result =
+                    g_accounts.emplace(Field(body, 13), Account{Field(body + 13, 13), 1}).second
+                        ? 1
+                        : kIdInUse;
+            }
+            Put32(&out, uint32_t(result));
             break;
+        }
         case 103: {  // GetMemberInfo: i32 1 when known, then the request's id
             std::string id = n >= 13 ? Field(body, 13) : "";
             out.assign(272, 0);
@@ -240,16 +252,20 @@ bool Serve(int fd, uint32_t type, uint32_t seq, const uint8_t* body, size_t n) {
 }
 
 void Connection(int fd) {
+    bool greeted = false;  // the handshake came
     for (;;) {
         uint8_t header[4];
-        if (!RecvAll(fd, header, 4)) break;
+        // The first byte of a frame may keep a signed-in client waiting; the
+        // rest of the frame must follow without a long pause.
+        if (!peers::RecvAll(fd, header, 1, greeted ? kSessionIdleMs : g_opt.idleMs)) break;
+        if (!peers::RecvAll(fd, header + 1, 3, g_opt.idleMs)) break;
         uint16_t n = uint16_t(header[0] | header[1] << 8);
         uint16_t flags = uint16_t(header[2] | header[3] << 8);
         std::vector<uint8_t> payload(n);
-        if (!RecvAll(fd, payload.data(), n)) break;
+        if (!peers::RecvAll(fd, payload.data(), n, g_opt.idleMs)) break;
         if (flags & 4) {
             uint8_t sum[4];
-            if (!RecvAll(fd, sum, 4)) break;
+            if (!peers::RecvAll(fd, sum, 4, g_opt.idleMs)) break;
             if (int32_t(Rd32(sum)) != Checksum(payload.data(), n)) {
                 std::fprintf(stderr, "login-server: bad checksum from client\n");
                 break;
@@ -261,6 +277,11 @@ void Connection(int fd) {
             std::fprintf(stderr, "login-server: unknown handshake word\n");
             break;
         }
+        if (type != 0 && !greeted) {
+            std::fprintf(stderr, "login-server: request %u before the handshake refused\n", type);
+            break;
+        }
+        greeted = true;
         if (!Serve(fd, type, seq, payload.data() + 8, n - 8u)) break;
     }
     close(fd);
@@ -277,8 +298,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const char* next = i + 1 < argc ? argv[i + 1] : "";
-        if (Flag(a, "--port"))
-            g_opt.port = std::atoi(next), ++i;
+        if (Flag(a, "--port")) {
+            if (!peers::ParsePort(next, &g_opt.port)) return 2;
+            ++i;
+        } else if (Flag(a, "--idle"))
+            g_opt.idleMs = std::atoi(next), ++i;
         else if (Flag(a, "--accounts"))
             g_opt.accountsFile = next, ++i;
         else if (Flag(a, "--on"))
@@ -323,28 +347,15 @@ int main(int argc, char** argv) {
     if (g_opt.wrongWord && g_opt.on == 105) g_opt.on = 0;
     if (!g_opt.accountsFile.empty()) LoadAccounts(g_opt.accountsFile);
 
-    int ls = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    setsockopt(ls, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(uint16_t(g_opt.port));
-    if (bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(ls, 16) != 0) {
-        std::perror("login-server: bind");
-        return 1;
-    }
-    socklen_t len = sizeof(addr);
-    getsockname(ls, reinterpret_cast<sockaddr*>(&addr), &len);
-    std::printf("port %d\n", ntohs(addr.sin_port));
+    int port = 0;
+    int ls = peers::ListenLoopback(g_opt.port, &port);
+    if (ls < 0) return 1;
+    std::printf("port %d\n", port);
     std::fflush(stdout);
-    for (;;) {
-        int fd = accept(ls, nullptr, nullptr);
-        if (fd < 0) continue;
-        if (g_opt.closeOnAccept) {
+    peers::AcceptLoop(ls, [](int fd) {
+        if (g_opt.closeOnAccept)
             close(fd);
-            continue;
-        }
-        std::thread(Connection, fd).detach();
-    }
+        else
+            Connection(fd);
+    });
 }

@@ -22,11 +22,14 @@ constexpr int kMessageHeaderSize = 10;
 Bytes FrameMessage(const Bytes& body);
 
 // One record kind: its script name, its first byte, and the builder of its
-// bytes from fields (missing fields are 0; an unknown field or a value that
-// does not fit is an error, set in *error, and gives an empty result).
+// bytes from fields (a missing field is 0, a missing marker its valid value;
+// an unknown field or a value that does not fit is an error, set in *error,
+// and gives an empty result). The names, fields and value forms are listed
+// at the top of records.cpp.
 struct RecordKind {
     std::string name;
     uint8_t kind;
+    std::vector<std::string> fields;  // the field names it takes
     std::function<Bytes(const Fields& fields, std::string* error)> build;
 };
 

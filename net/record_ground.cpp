@@ -1,0 +1,78 @@
+// Records of the items lying on the ground.
+#include "core/tables.h"
+#include "net/record_handlers.h"
+#include "world/effects.h"
+#include "world/map.h"
+
+namespace records {
+
+namespace {
+
+constexpr int kEffectItemDrop = 222;
+
+// 222 and 223: x, y, item code, amount, two bytes not used, ground-item index.
+GroundItem* PlaceItem(const RecordReader& r) {
+    const u16 x = r.U16(1), y = r.U16(3);
+    const u16 code = r.U16(5), amount = r.U16(7);
+    const u16 index = r.U16(11);
+    if (index >= kGroundItemCapacity || !CellInMap(x, y) || !ItemCodeHasDef(code)) return nullptr;
+    GroundItem& item = g_groundItems[index];
+    item.itemCode = code;
+    item.animation = ItemDefFor(code).iconAnimation;
+    item.amount = amount;
+    item.tileX = x;
+    item.tileY = y;
+    return &item;
+}
+
+// An item that is still falling is not in the ground-item grid yet: its
+// drop effect on the cell ends, and the item with it.
+bool EndFallingItem(u16 x, u16 y) {
+    const u32 top =
+        g_effectCount < static_cast<u32>(kEffectCapacity) ? g_effectCount : kEffectCapacity;
+    for (u32 i = 0; i < top; ++i) {
+        EffectInfo& e = g_effects[i];
+        if (!e.inUse || e.kind != kEffectItemDrop || e.x != x || e.y != y) continue;
+        const u32 index = static_cast<u32>(e.value);
+        if (index >= static_cast<u32>(kGroundItemCapacity) || g_groundItems[index].used != 2)
+            continue;
+        e.inUse = 0;
+        if (i + 1 == g_effectCount) --g_effectCount;
+        g_groundItems[index].Clear();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// 222: the item falls; its effect lays it on the ground when the fall ends.
+void OnGroundItemFalls(const RecordReader& r) {
+    GroundItem* item = PlaceItem(r);
+    if (!item) return;
+    item->used = 2;
+    SpawnEffect(kEffectItemDrop, item->tileX, item->tileY, 0, 0, r.U16(11));
+}
+
+// 223: the item lies; the visible set enters it into the ground-item grid.
+void OnGroundItemLies(const RecordReader& r) {
+    GroundItem* item = PlaceItem(r);
+    if (!item) return;
+    item->used = 1;
+}
+
+// 233: x, y.
+void OnGroundItemRemoved(const RecordReader& r) {
+    const u16 x = r.U16(1), y = r.U16(3);
+    if (!CellInMap(x, y) || !g_map.groundItemGrid) return;
+    u16& cell = g_map.groundItemGrid[g_map.CellIndex(x, y)];
+    const u16 index = cell;
+    if (index == 0) {
+        EndFallingItem(x, y);
+        return;
+    }
+    cell = 0;
+    if (index < kGroundItemCapacity) g_groundItems[index].Clear();
+}
+
+}  // namespace records

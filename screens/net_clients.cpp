@@ -1,0 +1,51 @@
+#include "screens/net_clients.h"
+
+#include "core/install_settings.h"
+#include "display/display_setup.h"
+#include "platform/dialog.h"
+#include "platform/window.h"
+
+CPatchLink g_patchLink;
+CAuthLink g_authLink;
+ClosedEvent g_authLinkClosedEvent;
+
+namespace {
+
+void PostToHost(std::intptr_t window, std::uint32_t message, std::uintptr_t wParam,
+                std::intptr_t lParam) {
+    plat::PostMessage(static_cast<plat::WindowId>(window), message, wParam, lParam);
+}
+
+void SignalClosed(void* event) {
+    if (event) static_cast<ClosedEvent*>(event)->Set();
+}
+
+void WarningBox(const char* caption, const char* text) {
+    plat::MessageBox(0, text, caption, plat::kMbTopmost | plat::kMbIconInformation);
+}
+
+}  // namespace
+
+AuthLinkHostHooks AuthLinkHooks() {
+    return AuthLinkHostHooks{PostToHost, SignalClosed, WarningBox};
+}
+
+i32 CreateNetClients() {
+    _PATCHLINK_CREATE_INFO patch{};
+    patch.hostWindow = g_hwnd;
+    patch.product = "velmora";
+    patch.iniName = "Update.ini";
+    if (!g_patchLink.Create(&patch)) return 0;
+
+    g_authLinkClosedEvent.Reset();
+    _AUTHLINK_CREATE_INFO auth{};
+    auth.hostWindow = g_hwnd;
+    auth.caption = "velmora";
+    auth.iniPath = "Login.ini";
+    auth.notifyMode = 1;
+    auth.closeNotify = &g_authLinkClosedEvent;
+    auth.hooks = AuthLinkHooks();
+    if (!g_authLink.Create(&auth)) return 0;
+
+    return ReadServerSettings();
+}
