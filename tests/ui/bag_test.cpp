@@ -101,6 +101,15 @@ TEST_F(BagTest, ASelectionOffTheTabHasNoFillButItsDetails) {
     const std::vector<u16> on = Page();
     EXPECT_EQ(At(CellX(0) + 45, CellY(0) + 44), 0x000F);
     EXPECT_GT(Differ(off, on, CellX(0), CellY(0), CellX(1), CellY(1)), 100);
+    // The fifth column is the last one filled (c = 188): to x 596.
+    g_bagScroll = 0;
+    g_selectedBagSlot = 4;
+    Page();
+    EXPECT_EQ(At(595, 272), 0x000F);
+    EXPECT_EQ(At(596, 228), 0x000F);
+    g_selectedBagSlot = 5;
+    Page();
+    EXPECT_EQ(Count(320, 215, kW, 400, 0x000F), 0);
     // The empty gold slot: the details of item code 0, "<<" and ">>" about
     // an empty name at 468 and 480.
     g_bagScroll = 0;
