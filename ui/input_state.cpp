@@ -8,6 +8,7 @@ i32 g_numberBoxLimit = 0;
 i32 g_pendingDropGold = 0;
 u8 g_exchangeRow = 0;
 u8 g_chatMode = 0;
+i32 g_lastChatTime = 0;
 u8 g_loginField = 0;
 char g_loginId[13];
 char g_loginPassword[13];

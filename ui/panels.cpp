@@ -11,6 +11,8 @@ u8 g_statusBarPressed = 0;
 u8 g_npcButtonPressed[3];
 u8 g_menuButtonPressed[3];
 u8 g_dragging = 0;
+u16 g_draggedSlot = 0;
+i16 g_bagScroll = 0;
 u8 g_draggingSpell = 0;
 u8 g_draggedSpell = 0;
 u8 g_chatModePopup = 0;

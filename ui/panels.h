@@ -12,7 +12,10 @@ extern u8 g_statButtonPressed[4];
 extern u8 g_statusBarPressed;
 extern u8 g_npcButtonPressed[3];
 extern u8 g_menuButtonPressed[3];
-extern u8 g_dragging;
+extern u8 g_dragging;      // 1 while a bag item is dragged
+extern u16 g_draggedSlot;  // the bag slot dragged
+// The first bag column shown: 0, 5, 10, 15, 20 or 25 (bag tabs 1..6).
+extern i16 g_bagScroll;
 extern u8 g_draggingSpell;
 extern u8 g_draggedSpell;
 extern u8 g_chatModePopup;
