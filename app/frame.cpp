@@ -30,8 +30,6 @@ i32 g_mapMouseStamp = 0;
 i32 g_mapMouseBusy = 0;
 i32 g_ambientStamp = 0;
 i32 g_renderStamp = 0;
-i32 g_viewLeft = 0;
-i32 g_viewRight = 640;
 
 void ResetFrameStamps() {
     g_tickStamp = g_pickGridStamp = g_mapMouseStamp = g_ambientStamp = g_renderStamp = 0;

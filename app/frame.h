@@ -1,6 +1,7 @@
 // The frame driver: called by the main loop whenever no message waits and
 // the window is active; it decides by clock stamps what to do.
 #pragma once
+#include "core/command_state.h"
 #include "platform/types.h"
 
 extern i32 g_tickStamp;
@@ -9,8 +10,6 @@ extern i32 g_mapMouseStamp;
 extern i32 g_mapMouseBusy;
 extern i32 g_ambientStamp;
 extern i32 g_renderStamp;
-extern i32 g_viewLeft;
-extern i32 g_viewRight;
 
 // Always 1.
 int RunFrame();

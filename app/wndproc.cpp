@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/startup.h"
+#include "core/command_state.h"
 #include "core/game_clock.h"
 #include "core/game_state.h"
 #include "core/player.h"
@@ -102,12 +103,14 @@ void OnEnter() {
     g_hangulInput.Commit();
     if (g_inWorld.load() != 1) return;
     const char* line = g_hangulInput.text;
-    const int n = g_hangulInput.length;
     const i32 now = g_clock.now;
     switch (g_numberBoxPurpose) {
         case 0:
-            if (line[0] == '/' && ParseSlashCommand(line)) break;
-            if (n == 0) break;
+            if (line[0] == '/' && ParseSlashCommand(g_hangulInput.text, &g_hangulInput.length,
+                                                    static_cast<i32>(sizeof g_hangulInput.text)))
+                break;
+            // A command may have rewritten the line and its length.
+            if (g_hangulInput.length == 0) break;
             if (g_chatMode == 0) {
                 const int cut = CutTypedLine(kChatLimit);
                 StoreHistory(line, cut);
@@ -120,7 +123,7 @@ void OnEnter() {
                 const bool inGuild = g_myCharIndex > 0 && g_myCharIndex < g_characterCapacity &&
                                      g_characters[g_myCharIndex].guild != 0;
                 if (inGuild) {
-                    const int cut = CutTypedLine(kChatLimit - 1);  // the marker counts
+                    const int cut = CutTypedLine(kChatLimit);  // 60 text bytes after the '~'
                     StoreHistory(line, cut);
                     SendChat('~', line, cut);
                     g_lastChatTime = now;
@@ -137,24 +140,29 @@ void OnEnter() {
             const int amount = std::atoi(line);
             const bool ok = amount > 0 && amount <= g_numberBoxLimit;
             if (g_numberBoxPurpose == 1) {
-                if (ok)
-                    SendDropItem(0, amount);
-                else
+                if (ok) {
+                    g_dropGoldAmount = static_cast<u16>(amount);
+                    SendDropItem(0);
+                } else {
                     ShowSystemMessage("금은 65000 까지 가능합니다.");
+                }
             } else if (g_numberBoxPurpose == 2) {
-                if (ok)
-                    SendExchange(1, amount, 0);
-                else
+                if (ok) {
+                    g_exchangeGoldAmount = amount;
+                    SendExchange(1, 0);
+                } else {
                     ShowSystemMessage("금은 님이 가진것만큼만 가능합니다.");
+                }
             } else {
-                if (ok)
-                    SendExchange(2, amount, g_exchangeRow);
-                else
+                if (ok) {
+                    g_exchangeGoldAmount = amount;
+                    SendExchange(2, g_exchangeRow);
+                } else {
                     ShowSystemMessage("금은 이미올려진 값만큼만 가능합니다.");
+                }
             }
             g_numberBoxPurpose = 0;
             g_inputMaxLength = 60;
-            g_hangulInput.SetMaxLength(60);
             break;
         }
         default:
@@ -185,9 +193,8 @@ plat::LResult OnKeyDown(plat::WindowId w, plat::WParam wp, plat::LParam lp) {
         g_inputEnabled = 0;
         if (g_numberBoxPurpose != 0) {
             g_numberBoxPurpose = 0;
-            g_pendingDropGold = 0;
+            g_dropGoldAmount = 0;
             g_inputMaxLength = 60;
-            g_hangulInput.SetMaxLength(60);
         }
     } else if ((vk == plat::kVkUp || vk == plat::kVkDown) && g_inWorld.load() == 1) {
         g_inputHistoryCursor =

@@ -103,15 +103,20 @@ std::vector<ScriptEvent> Due(u32 now) {
 }
 
 bool ParseInt(const std::string& s, int* out) {
-    if (s.size() == 1 && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= '0' && s[0] <= '9'))) {
-        *out = s[0];
-        return true;
-    }
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 0);
     if (s.empty() || *end != '\0' || v < -100000 || v > 100000000) return false;
     *out = static_cast<int>(v);
     return true;
+}
+
+// A key: a number, or one letter or digit standing for its own code ('A' is 65).
+bool ParseKey(const std::string& s, int* out) {
+    if (s.size() == 1 && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= '0' && s[0] <= '9'))) {
+        *out = s[0];
+        return true;
+    }
+    return ParseInt(s, out);
 }
 
 bool ParseLine(const std::string& line, u32 base, ScriptEvent* e) {
@@ -125,7 +130,7 @@ bool ParseLine(const std::string& line, u32 base, ScriptEvent* e) {
     auto n = w.size();
     if (cmd == "key" && n == 5) {
         e->kind = Ev::Key;
-        if (!ParseInt(w[3], &e->a) || e->a <= 0 || e->a > 255) return false;
+        if (!ParseKey(w[3], &e->a) || e->a <= 0 || e->a > 255) return false;
         if (w[4] == "down")
             e->b = 1;
         else if (w[4] == "repeat")

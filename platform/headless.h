@@ -53,8 +53,8 @@ void SetCapsLock(bool on);
 // script is over, waiting lasts until another thread posts (end a script
 // for a whole run with "close").
 // One event a line; MS is milliseconds after the script was loaded; blank
-// lines and lines starting with '#' are skipped; VK, X, Y are decimal, 0x hex
-// or one letter or digit ('A' is 65):
+// lines and lines starting with '#' are skipped; MS, X, Y are decimal or 0x
+// hex; VK is decimal, 0x hex or one letter or digit ('A' is 65):
 //   at MS key VK down|up|repeat
 //   at MS move X Y
 //   at MS press|release|dblclick left|right X Y

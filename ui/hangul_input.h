@@ -3,6 +3,7 @@
 // codes (high byte first), followed by the syllable being composed.
 #pragma once
 #include "platform/types.h"
+#include "ui/input_state.h"
 
 class CHangulInput {
   public:
@@ -30,10 +31,14 @@ class CHangulInput {
     u8 VowelFirstPart() const;
     int LastCharWidth() const;
 
-    // The field's size as the callers set it (g_inputMaxLength): the text
-    // never holds more than maxLength - 1 bytes, the syllable being
-    // composed included, so that Commit always fits.
-    void SetMaxLength(i32 max) { maxLength = max < 1 ? 1 : (max > 510 ? 510 : max); }
+    // The field's size is g_inputMaxLength, the one maximum the window
+    // procedure and the screens set: the text never holds more than that
+    // less 1 bytes, the syllable being composed included, so that Commit
+    // always fits. Values outside 1..510 are taken as the nearest bound.
+    static void SetMaxLength(i32 max) { g_inputMaxLength = max; }
+    static i32 MaxLength() {
+        return g_inputMaxLength < 1 ? 1 : (g_inputMaxLength > 510 ? 510 : g_inputMaxLength);
+    }
 
     char text[512];
     i32 length;
@@ -42,7 +47,6 @@ class CHangulInput {
     u16 composing;
     i32 capsLock;
 
-    i32 maxLength = 255;
     // The Caps Lock query; tests put their own in.
     i16 (*getKeyState)(int vk);
 
@@ -56,7 +60,7 @@ class CHangulInput {
     bool Composing() const { return (composing & 0x7FFF) != 0; }
     // Bytes the committed text plus the syllable being composed take.
     i32 Used() const { return length + (Composing() ? 2 : 0); }
-    bool Room(i32 bytes) const { return Used() + bytes <= maxLength - 1; }
+    bool Room(i32 bytes) const { return Used() + bytes <= MaxLength() - 1; }
     // Commit, then append one byte when it fits.
     void CommitAndAppend(char c);
 };

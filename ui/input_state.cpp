@@ -5,7 +5,6 @@ i32 g_inputMaxLength = 60;
 i32 g_lastKey = 0;
 u8 g_numberBoxPurpose = 0;
 i32 g_numberBoxLimit = 0;
-i32 g_pendingDropGold = 0;
 u8 g_exchangeRow = 0;
 u8 g_chatMode = 0;
 i32 g_lastChatTime = 0;

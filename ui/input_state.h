@@ -3,14 +3,15 @@
 #pragma once
 #include "platform/types.h"
 
-extern u8 g_inputEnabled;     // 1 while keys edit the typed line
-extern i32 g_inputMaxLength;  // 60 for chat
-extern i32 g_lastKey;         // the last key-down, 0 after a key-up
+extern u8 g_inputEnabled;  // 1 while keys edit the typed line
+// The typed line's one maximum length (60 for chat, 10 for a gold amount):
+// it holds at most this less 1 bytes.
+extern i32 g_inputMaxLength;
+extern i32 g_lastKey;  // the last key-down, 0 after a key-up
 // What Enter does with the line: 0 chat, 1 drop gold, 2 offer gold, 3 take
 // back offered gold, 4 free text.
 extern u8 g_numberBoxPurpose;
 extern i32 g_numberBoxLimit;
-extern i32 g_pendingDropGold;
 extern u8 g_exchangeRow;  // the exchange row chosen in the exchange window
 // 0 normal, 1 whisper, 2 guild, 3 group.
 extern u8 g_chatMode;

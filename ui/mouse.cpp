@@ -13,7 +13,6 @@
 #include "ui/panels.h"
 #include "ui/regions.h"
 
-MousePoint g_mousePos = {0, 0};
 u8 g_mouseHeld = 0;
 u8 g_mouseLatch = 0;
 u8 g_mouseClick = 0;

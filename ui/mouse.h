@@ -1,11 +1,9 @@
 // Mouse polling: which button is held, which press is new, where the cursor is.
 #pragma once
+#include "core/command_state.h"
 #include "platform/types.h"
 
-struct MousePoint {
-    i32 x, y;
-};
-extern MousePoint g_mousePos;
+// PollMouse also writes the cursor position, g_mousePos (core/command_state.h).
 extern u8 g_mouseHeld;   // 0 none, 1 left, 2 right
 extern u8 g_mouseLatch;  // the button of the press in progress
 extern u8 g_mouseClick;  // the button of a new press, cleared by whoever acts on it

@@ -6,6 +6,7 @@
 
 #include "app/startup.h"
 #include "app/wndproc.h"
+#include "core/command_state.h"
 #include "core/game_clock.h"
 #include "core/game_state.h"
 #include "core/player.h"
@@ -16,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "screens/loading.h"
+#include "tests/support/support.h"
 #include "ui/hangul_input.h"
 #include "ui/input_state.h"
 
@@ -152,20 +154,28 @@ TEST_F(ChatLineTest, HistoryUpDownAndWrap) {
     EXPECT_EQ(g_inputHistoryCursor, 0);
 }
 
-TEST_F(ChatLineTest, NumberBoxes) {
+TEST_F(ChatLineTest, NumberBoxesHandTheAmountToTheSenders) {
     struct Case {
         u8 purpose;
         const char* line;
-        bool valid;
+        std::vector<u8> sent;  // empty: refused
         const char* refusal;
     } cases[] = {
-        {1, "100", true, ""},
-        {1, "0", false, "금은 65000 까지 가능합니다."},
-        {1, "70000", false, "금은 65000 까지 가능합니다."},
-        {2, "-5", false, "금은 님이 가진것만큼만 가능합니다."},
-        {3, "999999", false, "금은 이미올려진 값만큼만 가능합니다."},
+        // Drop gold: bag slot 0 with the amount.
+        {1, "100", Bytes({2, 0xFE, 34, 0, 0xFE, 100, 0, 0, 0, 0xFE}), ""},
+        {1, "65000", Bytes({2, 0xFE, 34, 0, 0xFE, 0xE8, 0xFD, 0, 0, 0xFE}), ""},
+        {1, "0", {}, "금은 65000 까지 가능합니다."},
+        {1, "70000", {}, "금은 65000 까지 가능합니다."},
+        // Offer gold: exchange code 1 with the amount as an i32.
+        {2, "300", Bytes({5, 0xFE, 1, 0, 0xFE, 0x2C, 0x01, 0, 0, 0xFE}), ""},
+        {2, "-5", {}, "금은 님이 가진것만큼만 가능합니다."},
+        // Take back: code 2, the chosen row, the amount.
+        {3, "7", Bytes({5, 0xFE, 2, 4, 0xFE, 7, 0, 0, 0, 0xFE}), ""},
+        {3, "999999", {}, "금은 이미올려진 값만큼만 가능합니다."},
     };
+    g_exchangeRow = 4;
     for (const Case& c : cases) {
+        g_sent.clear();
         g_systemMessage = {};
         g_numberBoxPurpose = c.purpose;
         g_numberBoxLimit = 65000;
@@ -173,12 +183,97 @@ TEST_F(ChatLineTest, NumberBoxes) {
         Enter(c.line);
         EXPECT_EQ(g_numberBoxPurpose, 0) << c.line;
         EXPECT_EQ(g_inputMaxLength, 60) << c.line;
-        EXPECT_EQ(g_systemMessage.shown, c.valid ? 0 : 1) << c.line;
-        if (!c.valid) {
+        if (c.sent.empty()) {
+            EXPECT_TRUE(g_sent.empty()) << c.line;
+            EXPECT_EQ(g_systemMessage.shown, 1) << c.line;
             EXPECT_STREQ(g_systemMessage.text, c.refusal) << c.line;
+        } else {
+            ASSERT_EQ(g_sent.size(), 1u) << c.line;
+            EXPECT_EQ(g_sent[0], c.sent) << c.line;
+            EXPECT_EQ(g_systemMessage.shown, 0) << c.line;
         }
     }
-    EXPECT_TRUE(g_sent.empty());  // amounts go through the command senders
+}
+
+TEST_F(ChatLineTest, EscapeClosesANumberBoxAndForgetsTheDropAmount) {
+    g_numberBoxPurpose = 1;
+    g_inputMaxLength = 10;
+    g_dropGoldAmount = 500;
+    Type("12");
+    Key(plat::kVkEscape);
+    EXPECT_EQ(g_numberBoxPurpose, 0);
+    EXPECT_EQ(g_dropGoldAmount, 0);
+    EXPECT_EQ(g_inputMaxLength, 60);
+    EXPECT_EQ(g_inputEnabled, 0);
+    EXPECT_TRUE(g_sent.empty());
+}
+
+TEST_F(ChatLineTest, AGuildLineCarriesSixtyTextBytes) {
+    g_myCharIndex = 5;
+    g_characters[5].guild = 3;
+    g_chatMode = 2;
+    Enter(std::string(70, 'g'));
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0][1], 61);  // the marker and 60 text bytes
+    EXPECT_EQ(g_sent[0][2], '~');
+    EXPECT_EQ(g_sent[0].size(), 63u);
+    EXPECT_EQ(std::string(g_inputHistory[0]), std::string(60, 'g'));
+}
+
+// One maximum length: a box of 10 holds 9 bytes, the syllable being composed
+// included, however the keys arrive.
+TEST_F(ChatLineTest, TheTypedLineKeepsTheOneMaximumLength) {
+    g_numberBoxPurpose = 4;  // free text: every key is offered
+    g_inputMaxLength = 10;
+    g_hangulInput.Reset();
+    g_hangulInput.getKeyState = [](int) -> i16 { return 0; };
+    g_hangulInput.hangulMode = 1;
+    Type("");
+    for (int i = 0; i < 6; ++i) {
+        Key('R');
+        Key('K');
+    }
+    g_hangulInput.Commit();
+    EXPECT_EQ(g_hangulInput.length, 8);  // four two-byte syllables
+    g_hangulInput.Reset();
+    g_numberBoxPurpose = 0;
+}
+
+// Slash commands on the chat line: the line as a command rewrote it is what
+// is sent.
+class ChatSlashTest : public ChatLineTest {
+  protected:
+    void SetUp() override {
+        ChatLineTest::SetUp();
+        testsupport::UseSettingsOf(testsupport::DatakitFolder());
+        ASSERT_TRUE(LoadCodeTable());
+        BuildCodeTableInverse();
+    }
+    static std::string Johab(const std::string& wansung) {
+        std::string out(wansung.size(), '\0');
+        WansungToJohab(wansung.c_str(), out.data());
+        return out;
+    }
+};
+
+TEST_F(ChatSlashTest, TheNoticeIsSentWithItsLengthAfterTheRewrite) {
+    Enter(Johab("/공지 hello"));
+    ASSERT_EQ(g_sent.size(), 1u);
+    const std::string text = "/MC SA hello";
+    std::vector<u8> want = {1, static_cast<u8>(text.size() + 1)};
+    want.insert(want.end(), text.begin(), text.end());
+    want.push_back(0);  // the terminating 0 counts
+    EXPECT_EQ(g_sent[0], want);
+}
+
+TEST_F(ChatSlashTest, AConsumedCommandSendsNoChat) {
+    Enter(Johab("/전체유저"));
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0], Bytes({7, 0xFE, 0, 0, 0xFE, 0, 0, 0, 0, 0xFE}));
+    g_sent.clear();
+    Enter("/");  // no command word: chat
+    ASSERT_EQ(g_sent.size(), 1u);
+    EXPECT_EQ(g_sent[0], Bytes({1, 1, '/', 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(ChatLineTest, TabSwapsTheLoginFields) {

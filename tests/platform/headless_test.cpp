@@ -59,6 +59,12 @@ TEST_F(HeadlessWindow, ScriptEventsArriveWhenTheirTimeHasCome) {
     EXPECT_GE(got[6].second, 500u);
     EXPECT_FALSE(WindowExists(window));
     EXPECT_EQ(headless::ScriptEventsLeft(), 0u);
+    // Times and positions are numbers even when they are one digit; only a
+    // key may be written as its letter or digit.
+    int x = -1, y = -1;
+    GetCursorPos(&x, &y);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 5);
 }
 
 TEST_F(HeadlessWindow, WaitingJumpsTheClockToTheNextEvent) {

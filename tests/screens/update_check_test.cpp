@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/install_settings.h"
@@ -284,6 +285,38 @@ TEST_F(UpdateCheck, UnreachableServerGivesTwo) {
     EXPECT_EQ(g_updateConnected.load(), 0);
 }
 
+TEST_F(UpdateCheck, NoClientsNoDialog) {
+    ASSERT_NO_FATAL_FAILURE(StartServer({}, 10000, true));
+    // Update.ini that can be neither read nor written: the update library
+    // cannot be created.
+    std::remove((kit_ + "/Update.ini").c_str());
+    ASSERT_EQ(mkdir((kit_ + "/Update.ini").c_str(), 0755), 0);
+    EXPECT_EQ(RunUpdateCheck(), 2);
+    EXPECT_TRUE(Lines("dialog").empty());
+}
+
+TEST_F(UpdateCheck, LoginLibraryTalksThroughThePlatform) {
+    // Without Login.ini the library writes it with defaults and logs each
+    // default; every log line posts its notify message to the main window.
+    std::remove((kit_ + "/Login.ini").c_str());
+    ASSERT_NO_FATAL_FAILURE(StartServer({}, 10000, true));
+    ASSERT_EQ(CreateNetClients(), 1);
+    int notes = 0;
+    plat::Message m;
+    while (plat::PeekMessage(&m, true))
+        if (m.message == kAuthLinkNotifyMessage && m.window == window_) ++notes;
+    EXPECT_GE(notes, 10);  // the file line, nine keys of one section, one of the other
+    EXPECT_FALSE(testsupport::ReadBytes(kit_ + "/Login.ini").empty());
+    // The close event and the warning box.
+    AuthLinkHostHooks hooks = AuthLinkHooks();
+    EXPECT_FALSE(g_authLinkClosedEvent.Take());
+    hooks.signalEvent(&g_authLinkClosedEvent);
+    EXPECT_TRUE(g_authLinkClosedEvent.Take());
+    EXPECT_FALSE(g_authLinkClosedEvent.Take());  // auto-reset
+    hooks.messageBox("velmora", "too long");
+    EXPECT_TRUE(Logged("messagebox 0x40040 velmora: too long"));
+}
+
 TEST_F(UpdateCheck, CancelInTheVersionDialog) {
     ASSERT_NO_FATAL_FAILURE(StartServer({}, 10000, true));
     // Due at once, before the check the first paint posts ("00": a lone
@@ -298,12 +331,23 @@ TEST_F(UpdateCheck, CancelInTheDownloadDialogEndsAWaitingChunk) {
     Serve("big.lzf", Bytes(150000, 6));
     // The server never answers a chunk; only Cancel can end the wait.
     ASSERT_NO_FATAL_FAILURE(StartServer({"--no-reply", "chunk"}, 60000));
-    Script("at 100 dialog 1004\n");
+    const std::string script = kit_ + "/cancel.txt";
+    testsupport::WriteBytes(script, "at 00 dialog 1004\n");
+    // Cancel once the thread has asked for the first chunk: the script is
+    // loaded then, and a message wakes the dialog's loop to play it.
+    std::thread canceller([&] {
+        while (g_downloadProgress[4].load() == 0) usleep(1000);
+        usleep(300000);
+        plat::headless::LoadInputScript(script);
+        plat::PostMessage(window_, plat::kMsgUser, 0, 0);
+    });
     const long long t0 = NowMs();
     EXPECT_EQ(RunUpdateCheck(), 2);
+    canceller.join();
     EXPECT_LT(NowMs() - t0, 10000);
     EXPECT_TRUE(Logged("dialog 103 end 0"));
     EXPECT_EQ(g_downloadDone.load(), 0);
+    EXPECT_FALSE(InPatch("big.lzf"));
 }
 
 TEST_F(UpdateCheck, AFileThatCannotBeReplacedFailsTheDownload) {
@@ -322,6 +366,53 @@ TEST_F(UpdateCheck, AFileThatCannotBeReplacedFailsTheDownload) {
     EXPECT_EQ(RunUpdateCheck(), 2);
     MakeUndeletable(immutable_, false);
     EXPECT_EQ(Patch("a.txt"), "old");
+}
+
+// The whole program on the headless back end: what the entry point does
+// with each result.
+TEST(UpdateCheckProgram, EntryPointFollowsTheResult) {
+    struct Case {
+        const char* what;
+        unsigned serverVersion;  // 0: no server
+        const char* expectLine;
+        bool downloads;
+    };
+    const Case cases[] = {
+        {"current", testsupport::kDatakitVersion, "dialog 155 end 0", false},
+        {"update", testsupport::kDatakitVersion + 1, "shell Patcher.exe", true},
+        {"unreachable", 0, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string kit = testsupport::CopyDatakit();
+        const std::string files = testsupport::TempDir();
+        ASSERT_TRUE(testsupport::WriteBytes(files + "/p.lzf", Bytes(70000, 9)));
+        std::unique_ptr<UpdateServer> server;
+        server = std::make_unique<UpdateServer>(std::vector<std::string>{
+            "--files", files, "--version", std::to_string(c.serverVersion)});
+        ASSERT_TRUE(server->WriteIni(kit));
+        if (!c.serverVersion) server.reset();
+        // A frame is shot only when the program went on to its screens.
+        ASSERT_TRUE(testsupport::WriteBytes(
+            kit + "/input.txt", "at 29000 shot " + kit + "/screen.png\nat 30000 close\n"));
+        const std::string cmd = "cd '" + kit + "' && VELMORA_BACKEND=headless VELMORA_REGISTRY='" +
+                                kit + "/velmora.reg' VELMORA_INPUT_SCRIPT='" + kit +
+                                "/input.txt' VELMORA_HEADLESS_LOG='" + kit + "/log.txt' '" +
+                                VELMORA_VELMORA_EXE + "' >/dev/null 2>&1";
+        testsupport::Run(cmd);
+        std::vector<u8> bytes = testsupport::ReadBytes(kit + "/log.txt");
+        const std::string log(bytes.begin(), bytes.end());
+        const std::string failureBox =
+            U(u8"messagebox 0x10 초기화실패: 시스템 초기화실패초기화 에러로 인하여 종료됩니다.");
+        if (*c.expectLine) EXPECT_NE(log.find(c.expectLine), std::string::npos) << log;
+        EXPECT_EQ(log.find(failureBox) != std::string::npos, c.serverVersion == 0) << log;
+        EXPECT_EQ(log.find("shell Patcher.exe") != std::string::npos, c.downloads) << log;
+        struct stat st;
+        EXPECT_EQ(stat((kit + "/screen.png").c_str(), &st) == 0,
+                  c.serverVersion == testsupport::kDatakitVersion);
+        std::vector<u8> got = testsupport::ReadBytes(kit + "/patch/p.lzf");
+        EXPECT_EQ(std::string(got.begin(), got.end()), c.downloads ? Bytes(70000, 9) : "");
+    }
 }
 
 TEST(PatchNames, ArchivesByTheFourCharactersFromTheFirstDot) {
