@@ -55,7 +55,7 @@ bool ShownInAQuickSlot(u16 code) {
 }
 
 void CancelExchange() {
-    SendExchange(9, 0, 0);
+    SendExchange(9, 0);
 }
 
 void RightPageKeys(int vk) {
@@ -269,7 +269,7 @@ void MenuQuit() {
 }
 
 void DropDraggedItem() {
-    SendDropItem(static_cast<u8>(g_draggedSlot), 0);
+    SendDropItem(static_cast<u8>(g_draggedSlot));
 }
 
 int CanUseItem(u16 code) {
