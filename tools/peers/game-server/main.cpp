@@ -84,6 +84,8 @@
 //   --bad-magic       world messages start with 00 instead of DE
 //   --oversized       world messages announce a body of 65,535 bytes
 //   --oversized-list  the nearby-list head announces 70,000 bytes
+//   --answers         answers walks, runs, chat lines and attacks on monsters
+//                     (answers.h)
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -96,12 +98,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tools/peers/common/peer_net.h"
+#include "tools/peers/game-server/answers.h"
 #include "tools/peers/game-server/script.h"
 #include "tools/peers/game-server/world_data.h"
 
@@ -125,6 +129,7 @@ struct Options {
     int verdict = 99;
     int keepaliveMs = 0;
     int idleMs = peers::kIdleTimeoutMs;
+    bool answers = false;
 };
 
 Options g_opt;
@@ -211,6 +216,7 @@ class Connection {
     int ownIndex_ = 0;
     std::thread world_;
     std::atomic<bool> worldStop_{false};
+    std::unique_ptr<Answers> answers_;  // --answers
 };
 
 bool Connection::Fault(int target) {
@@ -403,6 +409,9 @@ bool Connection::HandleLobby(const Bytes& r) {
                        (!list.empty() && !SendBlock(list, fault))) {
                 return false;
             }
+            if (g_opt.answers)
+                answers_ = std::make_unique<Answers>(
+                    c, g_script, [this](const Bytes& body) { return SendWorldMessage(body); });
             EnterWorld(c.index);
             return true;
         }
@@ -442,6 +451,7 @@ bool Connection::HandleWorld(const Bytes& r) {
         }
         if (!SendWorldMessage(BuildBody(s.action.body, ownIndex_))) return false;
     }
+    if (answers_) answers_->Answer(r);
     if (r[0] == 3 && r[2] == 0) {  // leave to character selection
         LeaveWorld();
         Bytes leave(10, 0);
@@ -469,6 +479,7 @@ void Connection::LeaveWorld() {
     inWorld_ = false;
     worldStop_ = true;
     if (world_.joinable()) world_.join();
+    answers_.reset();
 }
 
 // Plays the script's timed lines, the keep-alives and the timed close from
@@ -647,6 +658,8 @@ int Main(int argc, char** argv) {
             g_opt.oversized = true;
         } else if (a == "--oversized-list") {
             g_opt.oversizedList = true;
+        } else if (a == "--answers") {
+            g_opt.answers = true;
         } else {
             return Usage(("unknown switch " + a).c_str());
         }
