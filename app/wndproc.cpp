@@ -44,10 +44,8 @@ void ClearHistory() {
 }
 
 MouseTarget MouseTargetOf(i32 x, i32 y, bool left) {
-    if (regions::kStatusBar.Contains(x, y)) return MouseTarget::StatusBar;
-    if (left && g_menuPopupOpen == 1 && regions::kMenuPopup.Contains(x, y))
-        return MouseTarget::StatusBar;
-    return MouseTarget::Interface;
+    return ui::OnStatusBar(x, y, left, g_menuPopupOpen == 1) ? MouseTarget::StatusBar
+                                                             : MouseTarget::Interface;
 }
 
 }  // namespace app
@@ -219,8 +217,8 @@ bool Dragging() {
 
 // What a drag holds, so that a release of the other button can leave it be.
 struct DragState {
-    u8 dragging, draggingSpell, draggedSpell;
-    u16 draggedSlot;
+    u8 dragging, draggingSpell;
+    u16 draggedSpell, draggedSlot;
 };
 
 DragState TakeDrag() {

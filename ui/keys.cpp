@@ -238,8 +238,8 @@ void AssignQuickSlot(int n) {
     if (n < 0 || n >= kItemQuickSlots) return;
     if (!RightPageOpen() || g_rightPanel != kRightBag) return;
     const i32 x = g_mousePos.x, y = g_mousePos.y;
-    if (!regions::bag::kGrid.Contains(x, y)) return;
-    const i32 s = regions::bag::SlotAt(x, y, g_bagScroll);
+    if (!ui::kBag.grid.Contains(x, y)) return;
+    const i32 s = ui::BagSlotAt(x, y, g_bagScroll);
     if (s < 0 || !NamesBagSlot(static_cast<u32>(s))) return;
     const u16 code = BagItemCode(static_cast<u32>(s));
     if (!QuickSlotKind(code) || ShownInAQuickSlot(code)) return;
@@ -270,24 +270,6 @@ void MenuQuit() {
 
 void DropDraggedItem() {
     SendDropItem(static_cast<u8>(g_draggedSlot));
-}
-
-int CanUseItem(u16 code) {
-    const ItemDef& d = ItemDefFor(code);
-    if (d.levelReq > g_level) return 0;
-    if (d.strengthReq > g_attributes[0] || d.dexterityReq > g_attributes[1] ||
-        d.constitutionReq > g_attributes[2] || d.intelligenceReq > g_attributes[3])
-        return 0;
-    if (d.magicPowerReq > g_magicPower) return 0;
-    return 1;
-}
-
-int IsEquipped(u16 slot) {
-    // An equipment place holding 0 is empty: the gold slot is never worn.
-    if (slot == 0) return 0;
-    for (int e = 0; e < kEquipSlotCount; ++e)
-        if (g_inventory[e] == slot) return 1;
-    return 0;
 }
 
 int CountDigits(i32 n) {

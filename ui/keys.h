@@ -2,9 +2,10 @@
 // pages, toggle the main menu, run and PK mode, cycle the chat mode, open
 // the typed line and use or fill the quick slots. The status bar and the
 // pages' buttons replay them by key code. Also the main menu's leave and
-// quit, the drop of a dragged bag item and three rules the pages share.
+// quit, the drop of a dragged bag item and the rules the pages share.
 // The quick-slot bookkeeping itself is in core/quick_slots.h.
 #pragma once
+#include "core/item_rules.h"
 #include "platform/types.h"
 
 // Virtual-key codes of the hot keys beyond platform/window.h's.
@@ -24,10 +25,7 @@ void MenuLeave();
 void MenuQuit();
 // Drops the dragged bag item (g_draggedSlot) on the ground.
 void DropDraggedItem();
-// 1 when the local player meets every requirement of the item, else 0.
-int CanUseItem(u16 code);
-// 1 when bag slot `slot` is worn in one of the eight equipment places.
-int IsEquipped(u16 slot);
+// CanUseItem and IsEquipped: core/item_rules.h.
 // The number of decimal digits of n; 1 for every n below 10, negative ones
 // included.
 int CountDigits(i32 n);

@@ -37,8 +37,6 @@ void PollMouse() {
 
 namespace {
 
-namespace menu = regions::mainmenu;
-
 constexpr int kClickVolume = 100;
 constexpr int kSliderVolume = 90;
 constexpr int kMenuCloseLook = 15;
@@ -51,24 +49,24 @@ void Play(int id, int volume) {
 }
 
 void MainMenuPress(i32 x, i32 y) {
-    if (menu::kClose.Contains(x, y)) {
+    if (ui::kMainMenu.close.Contains(x, y)) {
         g_buttonPressed[kMenuCloseLook] = 1;
         Play(g_soundBaseInterface + 2, kClickVolume);
     }
-    for (int i = 0; i < menu::kButtonCount; ++i) {
-        if (menu::kButtons[i].Contains(x, y)) {
+    for (int i = 0; i < 3; ++i) {
+        if (ui::kMainMenu.buttons[i].Contains(x, y)) {
             g_menuButtonPressed[i] = 1;
             Play(g_soundBaseInterface, kClickVolume);
         }
     }
-    if (menu::kFrameLevel.Contains(x, y)) g_frameLevel = menu::SliderLevel(x);
-    if (menu::kSoundLevel.Contains(x, y)) {
-        g_sfxVolume = static_cast<u8>(menu::SliderLevel(x));
+    if (ui::kMainMenu.frameLevel.Contains(x, y)) g_frameLevel = ui::SliderLevel(x);
+    if (ui::kMainMenu.soundLevel.Contains(x, y)) {
+        g_sfxVolume = static_cast<u8>(ui::SliderLevel(x));
         if (g_sound) g_sound->masterVolume = app::LevelToVolume(g_sfxVolume);
         Play(g_soundBaseInterface, kSliderVolume);
     }
-    if (menu::kMusicLevel.Contains(x, y)) {
-        g_musicVolume = static_cast<u8>(menu::SliderLevel(x));
+    if (ui::kMainMenu.musicLevel.Contains(x, y)) {
+        g_musicVolume = static_cast<u8>(ui::SliderLevel(x));
         if (g_music) g_music->SetVolume(app::LevelToVolume(g_musicVolume));
         Play(g_soundBaseInterface, kSliderVolume);
     }
@@ -80,10 +78,10 @@ void CloseMainMenu() {
 }
 
 void MainMenuRelease(i32 x, i32 y) {
-    if (menu::kClose.Contains(x, y)) CloseMainMenu();
-    if (menu::kButtons[0].Contains(x, y)) MenuLeave();
-    if (menu::kButtons[1].Contains(x, y)) MenuQuit();
-    if (menu::kButtons[2].Contains(x, y)) CloseMainMenu();
+    if (ui::kMainMenu.close.Contains(x, y)) CloseMainMenu();
+    if (ui::kMainMenu.buttons[0].Contains(x, y)) MenuLeave();
+    if (ui::kMainMenu.buttons[1].Contains(x, y)) MenuQuit();
+    if (ui::kMainMenu.buttons[2].Contains(x, y)) CloseMainMenu();
 }
 
 // A dragged bag item let go over the game view: the gold slot asks for the
@@ -110,13 +108,13 @@ void HandleMousePress() {
         MainMenuPress(x, y);
         return;
     }
-    const bool left = regions::kLeftHalf.Contains(x, y);
+    const bool left = ui::kPageHalves.left.Contains(x, y);
     switch (g_panelLayout) {
         case 1:
             if (left) HandleLeftPanelPress();
             break;
         case 2:
-            if (regions::kRightHalf.Contains(x, y)) HandleRightPanelPress();
+            if (ui::kPageHalves.right.Contains(x, y)) HandleRightPanelPress();
             break;
         case 3:
             if (left)
@@ -141,13 +139,13 @@ void HandleMouseRelease() {
             Drop();
             break;
         case 1:
-            if (regions::kLeftHalf.Contains(x, y))
+            if (ui::kPageHalves.left.Contains(x, y))
                 HandleLeftPanelRelease();
             else
                 Drop();
             break;
         case 2:
-            if (regions::kRightHalf.Contains(x, y))
+            if (ui::kPageHalves.right.Contains(x, y))
                 HandleRightPanelRelease();
             else
                 Drop();

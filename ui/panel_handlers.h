@@ -1,6 +1,5 @@
 // The side pages' press and release handlers, which the mouse routing calls
-// by the panel layout: the left page (character window, exchange, shop, sell
-// list, NPC service) and the right page (bag, spell book).
+// by panel layout; each hands the press to the page shown on its side.
 #pragma once
 
 void HandleLeftPanelPress();
