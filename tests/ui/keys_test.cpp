@@ -14,6 +14,7 @@
 #include "core/quick_slots.h"
 #include "core/tables.h"
 #include "display/display_setup.h"
+#include "net/game_socket.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -31,6 +32,21 @@ plat::LResult Proc(plat::WindowId w, u32 m, plat::WParam wp, plat::LParam lp) {
 }
 
 constexpr i32 kNow = 700000;
+
+std::vector<std::vector<u8>> g_sent;
+
+void Capture(const u8* data, int n) {
+    g_sent.emplace_back(data, data + n);
+}
+
+// A 10-byte command: group, 0xFE, code, argument, 0xFE, four bytes, 0xFE.
+std::vector<u8> Cmd(u8 group, u8 code, u8 argument, std::vector<u8> rest = {0, 0, 0, 0}) {
+    std::vector<u8> c = {group, 0xFE, code, argument, 0xFE};
+    c.insert(c.end(), rest.begin(), rest.end());
+    c.push_back(0xFE);
+    return c;
+}
+using Sent = std::vector<std::vector<u8>>;
 const char kCombatText[] = "전투중에 나갈수 없습니다.";
 
 class Keys : public ::testing::Test {
@@ -62,8 +78,11 @@ class Keys : public ::testing::Test {
         g_detectedDepth = 16;
         g_sfxVolume = 40;
         g_musicVolume = 60;
+        g_sent.clear();
+        net::SetSendHook(Capture);
     }
     void TearDown() override {
+        net::SetSendHook(nullptr);
         g_inWorld = 0;
         g_mainMenuOpen = 0;
         plat::Shutdown();
@@ -160,8 +179,11 @@ TEST_F(Keys, ClosingTheExchangePageEndsTheExchange) {
         g_panelLayout = static_cast<u8>(c.before.layout);
         g_leftPanel = c.before.left;
         g_exchangeState = c.state;
+        g_sent.clear();
         HandleKeyDown('E');
         EXPECT_EQ(g_exchangeState, c.stateAfter) << c.before;
+        // Ending a requested or open exchange cancels it with the server.
+        EXPECT_EQ(g_sent, c.stateAfter == 0 ? Sent{Cmd(5, 9, 0)} : Sent{}) << c.before;
     }
 }
 
@@ -294,6 +316,7 @@ TEST_F(Keys, EscapeTogglesTheMenuOrClosesEveryPageAndSavesEachTime) {
     HandleKeyDown(plat::kVkEscape);
     EXPECT_EQ(g_mainMenuOpen, 0);
     EXPECT_EQ(EditCfg(), (std::vector<u8>{16, 41, 60}));
+    EXPECT_TRUE(g_sent.empty());
 
     g_panelLayout = 3;
     g_leftPanel = 4;
@@ -306,6 +329,7 @@ TEST_F(Keys, EscapeTogglesTheMenuOrClosesEveryPageAndSavesEachTime) {
     EXPECT_EQ(g_mainMenuOpen, 0);
     EXPECT_EQ(g_chatOffsetX, 0);
     EXPECT_EQ(g_exchangeState, 2);  // cancelled, but the state waits for the server
+    EXPECT_EQ(g_sent, Sent{Cmd(5, 9, 0)});
     EXPECT_EQ(EditCfg(), (std::vector<u8>{16, 42, 60}));
 }
 
@@ -335,6 +359,7 @@ TEST_F(Keys, F1OnAPotionUsesItAndMovesToTheNextStack) {
     g_quickSlots[0] = 5;
     g_quickSlotCounts[0] = 3;
     HandleKeyDown(plat::kVkF1);
+    EXPECT_EQ(g_sent, Sent{Cmd(2, 33, 5)});
     EXPECT_EQ(Bag(5), 0);
     EXPECT_EQ(g_quickSlots[0], 9);
     EXPECT_EQ(g_quickSlotCounts[0], 2);
@@ -358,7 +383,9 @@ TEST_F(Keys, F1OnAPotionUsesItAndMovesToTheNextStack) {
         Bag(8) = c.code;
         g_quickSlots[3] = 7;
         g_quickSlotCounts[3] = 2;
+        g_sent.clear();
         HandleKeyDown(plat::kVkF4);
+        EXPECT_EQ(g_sent, Sent{Cmd(2, 33, 7)}) << c.code;
         EXPECT_EQ(Bag(7), c.usedUp ? 0 : c.code) << c.code;
         EXPECT_EQ(g_quickSlots[3], c.usedUp ? 8 : 7) << c.code;
         EXPECT_EQ(g_quickSlotCounts[3], c.usedUp ? 1 : 2) << c.code;
@@ -382,14 +409,18 @@ TEST_F(Keys, QuickSlotsOutsideTheBagOrOnAnEmptySlotUseNothing) {
     for (u16 value : {u16{0}, u16{90}, u16{500}, u16{751}, u16{0xFFFF}}) {
         g_quickSlots[2] = value;
         const PlayerBlock before = g_player;
+        g_sent.clear();
         HandleKeyDown(plat::kVkF1 + 2);
         EXPECT_EQ(std::memcmp(&before, &g_player, sizeof g_player), 0) << value;
+        EXPECT_TRUE(g_sent.empty()) << value;
     }
     // Out of the world the F keys do nothing.
     g_inWorld = 0;
     g_quickSlots[0] = 3;
+    g_sent.clear();
     HandleKeyDown(plat::kVkF1);
     EXPECT_EQ(Bag(3), kPotion);
+    EXPECT_TRUE(g_sent.empty());
 }
 
 TEST_F(Keys, SpellQuickSlotsSelectOnlyASpellThePlayerHas) {
@@ -505,11 +536,13 @@ TEST_F(Keys, LeavingAndQuittingUnderTheCombatLock) {
             g_systemMessage = {};
             g_playPhase = 1;
             g_inWorld = 1;
+            g_sent.clear();
             if (quit)
                 MenuQuit();
             else
                 MenuLeave();
             const bool ok = quit ? c.quits : c.leaves;
+            EXPECT_EQ(g_sent, ok ? Sent{Cmd(3, quit ? 1 : 0, 0)} : Sent{}) << what;
             EXPECT_EQ(g_mainMenuOpen, 0) << what;
             EXPECT_EQ(g_systemMessage.shown, ok ? 0 : 1) << what;
             if (!ok) {

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/command_state.h"
 #include "core/editcfg.h"
 #include "core/game_clock.h"
 #include "core/game_state.h"
 #include "core/interface_state.h"
 #include "core/player.h"
 #include "display/display_setup.h"
+#include "net/game_socket.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/sound.h"
@@ -30,6 +32,13 @@ namespace {
 plat::LResult Proc(plat::WindowId w, u32 m, plat::WParam wp, plat::LParam lp) {
     return plat::DefWindowProc(w, m, wp, lp);
 }
+
+std::vector<std::vector<u8>> g_sent;
+
+void Capture(const u8* data, int n) {
+    g_sent.emplace_back(data, data + n);
+}
+using Sent = std::vector<std::vector<u8>>;
 
 class PollMouseTest : public ::testing::Test {
   protected:
@@ -108,8 +117,11 @@ class MouseRouting : public SoundFixture {
         g_playPhase = 1;
         g_inWorld = 1;
         EndPressedLooks();
+        g_sent.clear();
+        net::SetSendHook(Capture);
     }
     void TearDown() override {
+        net::SetSendHook(nullptr);
         g_inWorld = 0;
         g_mainMenuOpen = 0;
         SoundFixture::TearDown();
@@ -224,11 +236,12 @@ TEST_F(MouseRouting, MenuReleasesCloseAndSaveLeaveOrQuit) {
         i32 x, y;
         bool saved;
         u8 phase;  // g_playPhase afterwards
+        Sent sent;
     } cases[] = {
-        {"close button", 430, 380, true, 1},
-        {"third button", 300, 180, true, 1},
-        {"first button: leave", 300, 80, false, 1},
-        {"second button: quit", 300, 130, false, 2},
+        {"close button", 430, 380, true, 1, {}},
+        {"third button", 300, 180, true, 1, {}},
+        {"first button: leave", 300, 80, false, 1, {{3, 0xFE, 0, 0, 0xFE, 0, 0, 0, 0, 0xFE}}},
+        {"second button: quit", 300, 130, false, 2, {{3, 0xFE, 1, 0, 0xFE, 0, 0, 0, 0, 0xFE}}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(testsupport::WriteBytes(kit_ + "/edit.cfg", std::string("\x10\x64\x64", 3)));
@@ -238,7 +251,9 @@ TEST_F(MouseRouting, MenuReleasesCloseAndSaveLeaveOrQuit) {
         g_sfxVolume = 12;
         g_musicVolume = 34;
         g_combatLockUntil = g_clock.now - 1;
+        g_sent.clear();
         ReleaseAt(c.x, c.y);
+        EXPECT_EQ(g_sent, c.sent) << c.what;
         EXPECT_EQ(g_mainMenuOpen, 0) << c.what;
         const std::vector<u8> want =
             c.saved ? std::vector<u8>{16, 12, 34} : std::vector<u8>{16, 100, 100};
@@ -254,12 +269,15 @@ TEST_F(MouseRouting, MenuReleasesCloseAndSaveLeaveOrQuit) {
 }
 
 TEST_F(MouseRouting, AReleaseWhileTheMenuIsOpenNeverDrops) {
-    g_mainMenuOpen = 1;
-    g_dragging = 1;
-    g_draggedSlot = 0;
-    ReleaseAt(100, 100);
-    EXPECT_FALSE(GoldBoxOpen());
-    EXPECT_EQ(g_inputEnabled, 0);
+    for (u16 slot : {u16{0}, u16{7}}) {
+        g_mainMenuOpen = 1;
+        g_dragging = 1;
+        g_draggedSlot = slot;
+        ReleaseAt(100, 100);
+        EXPECT_FALSE(GoldBoxOpen());
+        EXPECT_EQ(g_inputEnabled, 0);
+        EXPECT_TRUE(g_sent.empty());
+    }
     // The window procedure ends the drag afterwards.
     EXPECT_EQ(g_dragging, 1);
 }
@@ -304,16 +322,22 @@ TEST_F(MouseRouting, TheGoldBoxFollowsTheDraggedSlotNotTheSelection) {
         u16 dragged;
         u8 selected;
         bool goldBox;
-    } cases[] = {{0, 0, true}, {0, 7, true}, {7, 0, false}, {7, 7, false}};
+    } cases[] = {{0, 0, true}, {0, 7, true}, {7, 0, false}, {7, 7, false}, {89, 0, false}};
     for (const Case& c : cases) {
         g_inputEnabled = 0;
         g_numberBoxPurpose = 0;
         g_dragging = 1;
         g_draggedSlot = c.dragged;
         g_selectedBagSlot = c.selected;
+        g_dropGoldAmount = 500;  // left from an earlier gold drop
+        g_sent.clear();
         ReleaseAt(100, 100);
-        EXPECT_EQ(GoldBoxOpen(), c.goldBox) << c.dragged << " " << int(c.selected);
-        if (!c.goldBox) EXPECT_EQ(g_inputEnabled, 0);
+        const std::string what = std::to_string(c.dragged) + " " + std::to_string(c.selected);
+        EXPECT_EQ(GoldBoxOpen(), c.goldBox) << what;
+        // Gold waits for its amount; an item goes at once, as the dragged slot.
+        const Sent drop = {{2, 0xFE, 34, static_cast<u8>(c.dragged), 0xFE, 0xF4, 0x01, 0, 0, 0xFE}};
+        EXPECT_EQ(g_sent, c.goldBox ? Sent{} : drop) << what;
+        if (!c.goldBox) EXPECT_EQ(g_inputEnabled, 0) << what;
     }
 }
 
