@@ -342,3 +342,30 @@ TEST_F(MouseRouting, TheGoldBoxFollowsTheDraggedSlotNotTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Presses reach the pages by layout: the character window's close button
+// (left page) and a bag cell (right page) show which handler saw them.
+TEST_F(MouseRouting, PressesReachThePagesByLayout) {
+    struct Case {
+        int layout;
+        bool menuOpen;
+        bool left, right;
+    } cases[] = {{0, false, false, false}, {1, false, true, false}, {2, false, false, true},
+                 {3, false, true, true},   {3, true, false, false}, {9, false, false, false}};
+    for (const Case& c : cases) {
+        g_panelLayout = static_cast<u8>(c.layout);
+        g_leftPanel = 0;
+        g_rightPanel = 0;
+        g_mainMenuOpen = c.menuOpen ? 1 : 0;
+        EndPressedLooks();
+        g_selectedBagSlot = 50;
+        PressAt(270, 380);  // character window close
+        PressAt(450, 240);  // bag cell of column 1, row 0: slot 1
+        EXPECT_EQ(g_buttonPressed[8], c.left ? 1 : 0) << c.layout << " " << c.menuOpen;
+        EXPECT_EQ(g_selectedBagSlot, c.right ? 1 : 50) << c.layout << " " << c.menuOpen;
+    }
+}
+
+}  // namespace
