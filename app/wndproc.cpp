@@ -248,7 +248,10 @@ void RoutePress(bool left) {
         HandleStatusBarPress();
     else
         HandleMousePress();
-    if (!wasDragging && Dragging()) g_dragButton = left ? 1 : 2;
+    if (!Dragging())
+        g_dragButton = 0;
+    else if (!wasDragging)
+        g_dragButton = left ? 1 : 2;
 }
 
 // A drag ends only on the release of the button that started it: the other
