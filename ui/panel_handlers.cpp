@@ -5,8 +5,8 @@
 #include "ui/panels.h"
 #include "ui/spellbook.h"
 
-// Left pages 1..4 (exchange, shop, sell list, NPC service) have handlers of
-// their own to come; until then they take no clicks.
+// Left pages 1..4 (exchange, shop, sell list, NPC service) take no clicks
+// here.
 void HandleLeftPanelPress() {
     switch (g_leftPanel) {
         case 0:
