@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "app/frame.h"
 #include "app/wndproc.h"
@@ -42,13 +41,11 @@ plat::CursorKind g_cursors[4] = {plat::CursorKind::Normal, plat::CursorKind::Nor
 
 namespace {
 
-std::thread g_loadingThread;
-
 // Leaves nothing running into static destruction.
 void StopBackgroundWork() {
     StopReceiveThread();
     CloseGameSocket();
-    if (g_loadingThread.joinable()) g_loadingThread.join();
+    StopLoadingScreen();
 }
 
 }  // namespace
@@ -85,17 +82,7 @@ int InitGame() {
     g_bmpLoader.LoadBmp(app::InstallFile("\\colorbar.bmp"), &g_colorBar);
     g_bmpLoader.LoadBmp(app::InstallFile("\\mun-col.bmp"), &g_guildColorImage);
 
-    g_loadProgress = 1.0f;
-    SetFade(0, 0);
-    g_loadingScreen = 1;
-    g_loadingState = 0;
-    try {
-        g_loadingThread = std::thread(LoadingScreenThread);
-    } catch (...) {
-        // Without the thread nobody would report its end: do it here.
-        g_loadingScreen = 0;
-        g_loadingState = 2;
-    }
+    StartLoadingScreen();
 
     g_loadProgress = 1.0f;
     LoadGameTables();
@@ -113,9 +100,11 @@ int InitGame() {
     g_chatTop = 0;
     FillMapPointerTables();
 
-    SetFade(0, 1);  // the loading screen fades to black and ends
-    while (g_loadingState.load() != 2) plat::Sleep(100);
-    if (g_loadingThread.joinable()) g_loadingThread.join();
+    EndLoadingScreen();      // fades to black; the thread has ended and been joined
+    if (MainWindowGone()) {  // closed during loading
+        SoundShutdown();
+        return 0;
+    }
 
     PlayMusic("char.mp3");  // stops the opening music first
     g_receiveStatus = 0;
