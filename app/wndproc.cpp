@@ -23,7 +23,6 @@
 #include "ui/statusbar.h"
 
 i32 g_lastChatTime = 0;
-u8 g_leftButtonUp = 1;
 
 namespace app {
 

@@ -2,11 +2,11 @@
 #pragma once
 #include "platform/types.h"
 #include "platform/window.h"
+#include "ui/input_state.h"
 
 // The history of sent lines, the whisper addressee and the combat lock
 // live in the player block.
 extern i32 g_lastChatTime;
-extern u8 g_leftButtonUp;
 
 plat::LResult MainWndProc(plat::WindowId window, u32 message, plat::WParam wParam,
                           plat::LParam lParam);
