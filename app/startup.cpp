@@ -26,6 +26,7 @@
 #include "screens/char_select.h"
 #include "screens/loading.h"
 #include "screens/login.h"
+#include "screens/return_select.h"
 #include "screens/update_check.h"
 #include "sound/sound_table.h"
 #include "ui/hangul_input.h"
@@ -114,9 +115,7 @@ int InitGame() {
     PlaceCameraOnOwnCharacter();
     StartReceiveThread();
     AppendCheckLog("이니셜 라이징 끝", 0);
-    static const char* const kFactionMusic[4] = {"청비-배경음악.mp3", "아수라-배경음악.mp3",
-                                                 "가루다-배경음악.mp3", "시바-배경음악.mp3"};
-    if (g_myFaction < 4) PlayMusic(kFactionMusic[g_myFaction]);
+    if (const char* music = FactionMusic(g_myFaction)) PlayMusic(music);
     g_inputEnabled = 0;
     g_inputMaxLength = 60;
     g_hangulInput.SetMaxLength(g_inputMaxLength);
