@@ -31,6 +31,7 @@ constexpr int kServerRows = 4;
 constexpr u32 kPauseMs = 2000;
 
 i32 g_lastState = kLoginServerList;
+screens::LoginTurnHook g_turnHook = nullptr;
 
 // The screen's hit boxes; every edge is outside.
 struct Box {
@@ -279,6 +280,9 @@ namespace screens {
 i32 LastLoginState() {
     return g_lastState;
 }
+void SetLoginTurnHook(LoginTurnHook hook) {
+    g_turnHook = hook;
+}
 }  // namespace screens
 
 i32 RunLoginScreen() {
@@ -363,6 +367,7 @@ i32 RunLoginScreen() {
             return 1;
         }
         PresentWorkSurface();
+        if (g_turnHook) g_turnHook(current);
         plat::Sleep(10);
     }
 }

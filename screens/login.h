@@ -37,4 +37,8 @@ const char* SignInMessage(i32 result);
 namespace screens {
 // The state the last run of the login screen ended in (tests).
 i32 LastLoginState();
+// Called after every presented turn with the state whose action the turn
+// ran (tests follow the states and look at their frames).
+using LoginTurnHook = void (*)(i32 state);
+void SetLoginTurnHook(LoginTurnHook hook);
 }  // namespace screens

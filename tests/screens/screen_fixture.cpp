@@ -222,7 +222,10 @@ u16 ScreenTest::Pixel(int x, int y) const {
 }
 
 void ScreenTest::ExpectGolden(const std::string& name) const {
-    const std::vector<u16> f = Frame();
+    ExpectGoldenFrame(Frame(), name);
+}
+
+void ExpectGoldenFrame(const std::vector<u16>& f, const std::string& name) {
     ASSERT_EQ(f.size(), 640u * 480u);
     const plat::Rgb8Image drawn = plat::ToRgb8(f.data(), 640, 480, 640, plat::PixelFormat::Rgb565);
     const std::string stored =

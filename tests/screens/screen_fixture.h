@@ -57,6 +57,9 @@ class ScreenTest : public ::testing::Test {
 // The frame of animation `anim` of the screen sheet (or another set) drawn
 // alone at (x, y) onto a copy of `under`: what the screen should show there.
 std::vector<u16> Drawn(const std::vector<u16>& under, int set, int anim, int frame, int x, int y);
+// Compares a frame with tests/screens/golden/<name>.png (VELMORA_UPDATE_GOLDEN=1
+// writes it) and leaves it in the test output folder.
+void ExpectGoldenFrame(const std::vector<u16>& frame, const std::string& name);
 // 50 % of a pixel and 50 % of a colour, as the tinted blit mixes them.
 u16 Half(u16 a, u16 b);
 
