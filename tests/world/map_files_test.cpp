@@ -334,7 +334,7 @@ TEST_F(MapFilesTest, MissingMapFileLeavesAnEmptyMap) {
 TEST_F(MapFilesTest, SampleInstallFolderLoads) {
     const std::string& kit = testsupport::DatakitFolder();
     testsupport::UseSettingsOf(kit);
-    EXPECT_EQ(LoadSpriteSetList(kit), 25);
+    EXPECT_EQ(LoadSpriteSetList(kit), 27);
     EXPECT_EQ(g_spriteSets[1].animationCount, 50);
     EXPECT_EQ(g_spriteSets[1].animations[7]->frameCount, 64);
     EXPECT_EQ(g_spriteSets[1].animations[7]->framesPerDirection, 8);
@@ -343,6 +343,16 @@ TEST_F(MapFilesTest, SampleInstallFolderLoads) {
     // The effect sets.
     for (int set : {1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033, 2052, 2306, 2312})
         ExpectFramesValid(g_spriteSets[set]);
+    // The login and character screens' sets: the class figures and the
+    // screen sheet with its ten animations.
+    for (int set : {2310, 2311}) {
+        const CSpriteSet& s = g_spriteSets[set];
+        for (i32 a = 0; a < s.animationCount; ++a)
+            for (i32 f = 0; f < s.animations[a]->frameCount; ++f)
+                EXPECT_GT(s.animations[a]->frameTokens[f], 0) << set << " " << a << "/" << f;
+    }
+    EXPECT_EQ(g_spriteSets[2311].animationCount, 10);
+    EXPECT_EQ(g_spriteSets[2311].animations[6]->frameCount, 5);
     LoadWorldMap();
     EXPECT_EQ(g_map.width, 64);
     EXPECT_EQ(g_npcs[1].active, 1);
