@@ -145,10 +145,10 @@ TEST_F(CharSelectTest, DeleteThenTheRedrawnList) {
     ExpectGolden("select_after_delete");
 }
 
-TEST_F(CharSelectTest, TheListInTwoPartsAndATwelveByteName) {
+TEST_F(CharSelectTest, TheListInTwoPartsATwelveByteNameAndABadPortrait) {
     const std::string accounts =
         "account 1001 test\n"
-        "character index=1 name=가나다라마바 class=0 level=5\n";
+        "character index=1 name=가나다라마바 class=0 level=5 portrait=9\n";
     Enter({"--on", "1", "--pieces", "2", "--gap", "60"}, accounts);
     Keys k;
     k.Wait(300).Click(639, 479);
@@ -157,8 +157,10 @@ TEST_F(CharSelectTest, TheListInTwoPartsAndATwelveByteName) {
     // Twelve bytes drawn whole from x + 194 - 72.
     EXPECT_GT(CountColour(f, 200, 124, 212, 136, 0xEEEE), 5);
     EXPECT_GT(CountColour(f, 260, 124, 272, 136, 0xEEEE), 5);
-    // One character: slot 1 empty.
+    // A portrait the animation does not hold draws nothing over the frame.
     const int px = 30, py = 60;
+    EXPECT_EQ(At(f, 78 + 8 + px, 80 + 9 + py), SheetPixel(5, 0, 8 + px, 9 + py));
+    // One character: slot 1 empty.
     EXPECT_EQ(At(f, 352 + 8 + px, 80 + 9 + py),
               Half(SheetPixel(6, 4, px, py), SheetPixel(5, 0, 8 + px, 9 + py)));
 }
