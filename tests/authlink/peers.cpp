@@ -22,46 +22,16 @@ namespace authtest {
 
 LoginServer::LoginServer(const std::vector<std::string>& switches,
                          const std::string& accountsFile) {
-    int out[2];
-    if (pipe(out) != 0) return;
     std::vector<std::string> args = {VELMORA_LOGIN_SERVER_EXE, "--port", "0"};
     if (!accountsFile.empty()) {
         args.push_back("--accounts");
         args.push_back(accountsFile);
     }
     args.insert(args.end(), switches.begin(), switches.end());
-    m_pid = fork();
-    if (m_pid == 0) {
-        // The server ends with the test process, however that ends.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    char line[64] = {};
-    std::size_t got = 0;
-    pollfd p{out[0], POLLIN, 0};
-    while (got < sizeof(line) - 1 && poll(&p, 1, 5000) > 0) {
-        ssize_t n = read(out[0], line + got, 1);
-        if (n <= 0 || line[got] == '\n') break;
-        ++got;
-    }
-    close(out[0]);
-    std::sscanf(line, "port %d", &m_port);
+    m_peer = std::make_unique<testsupport::PeerProcess>(args);
 }
 
-LoginServer::~LoginServer() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-}
+LoginServer::~LoginServer() = default;
 
 RawPeer::RawPeer() {
     m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -2,9 +2,11 @@
 // that records the bytes it receives, and a working folder for the log.
 #pragma once
 #include <sys/types.h>
+#include "tests/support/peer_process.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,11 +21,10 @@ class LoginServer {
     explicit LoginServer(const std::vector<std::string>& switches,
                          const std::string& accountsFile = "");
     ~LoginServer();
-    int Port() const { return m_port; }
+    int Port() const { return m_peer ? m_peer->Port() : 0; }
 
   private:
-    pid_t m_pid = -1;
-    int m_port = 0;
+    std::unique_ptr<testsupport::PeerProcess> m_peer;
 };
 
 // A listening socket on loopback that the test drives by hand.

@@ -83,30 +83,10 @@ GameServer::GameServer(const std::vector<std::string>& switches, const std::stri
         args.push_back(dir_ + "/script.txt");
     }
     args.insert(args.end(), switches.begin(), switches.end());
-    int out[2];
-    if (pipe(out) != 0) return;
-    int err = open((dir_ + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    pid_ = Spawn(args, out[1], err);
-    close(out[1]);
-    if (err >= 0) close(err);
-    char line[64] = {};
-    size_t got = 0;
-    pollfd p{out[0], POLLIN, 0};
-    while (got < sizeof(line) - 1 && poll(&p, 1, 5000) > 0) {
-        ssize_t n = read(out[0], line + got, 1);
-        if (n <= 0 || line[got] == '\n') break;
-        ++got;
-    }
-    close(out[0]);
-    std::sscanf(line, "port %d", &port_);
+    peer_ = std::make_unique<testsupport::PeerProcess>(args, dir_ + "/stderr.txt");
 }
 
-GameServer::~GameServer() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-}
+GameServer::~GameServer() = default;
 
 std::string GameServer::Stderr() const {
     std::vector<u8> b = testsupport::ReadBytes(dir_ + "/stderr.txt");

@@ -5,7 +5,9 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <sys/types.h>
+#include "tests/support/peer_process.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ class GameServer {
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
-    int Port() const { return port_; }
+    int Port() const { return peer_ ? peer_->Port() : 0; }
     // What the server printed on stderr (its refusals); only once it ended.
     std::string Stderr() const;
     // The log's lines so far.
@@ -41,8 +43,7 @@ class GameServer {
     static int RunToEnd(const std::vector<std::string>& args, std::string* output);
 
   private:
-    pid_t pid_ = -1;
-    int port_ = 0;
+    std::unique_ptr<testsupport::PeerProcess> peer_;
     std::string dir_;
 };
 

@@ -3,7 +3,9 @@
 // folder pointed at it, stopped when the object goes.
 #pragma once
 #include <sys/types.h>
+#include "tests/support/peer_process.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,14 +19,13 @@ class LoginServer {
     ~LoginServer();
     LoginServer(const LoginServer&) = delete;
     LoginServer& operator=(const LoginServer&) = delete;
-    int Port() const { return m_port; }
+    int Port() const { return m_peer ? m_peer->Port() : 0; }
     // Writes folder/Login.ini for this server with the library's answer
     // time-out in ms.
     bool WriteIni(const std::string& folder, int returnTimeoutMs = 3000) const;
 
   private:
-    pid_t m_pid = -1;
-    int m_port = 0;
+    std::unique_ptr<PeerProcess> m_peer;
 };
 
 // The sample's login accounts (the datakit's login-accounts.txt).

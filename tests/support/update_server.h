@@ -3,7 +3,9 @@
 // stopped when the object goes.
 #pragma once
 #include <sys/types.h>
+#include "tests/support/peer_process.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,13 +17,12 @@ class UpdateServer {
     ~UpdateServer();
     UpdateServer(const UpdateServer&) = delete;
     UpdateServer& operator=(const UpdateServer&) = delete;
-    int Port() const { return m_port; }
+    int Port() const { return m_peer ? m_peer->Port() : 0; }
     // Writes folder/Update.ini for this server (reply time-out in ms).
     bool WriteIni(const std::string& folder, int replyTimeoutMs = 10000) const;
 
   private:
-    pid_t m_pid = -1;
-    int m_port = 0;
+    std::unique_ptr<PeerProcess> m_peer;
 };
 
 // The sample folder's client version, current on a server started without --version.
