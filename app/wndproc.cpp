@@ -21,6 +21,7 @@
 #include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
+#include "ui/regions.h"
 #include "ui/statusbar.h"
 
 i32 g_lastChatTime = 0;
@@ -209,8 +210,7 @@ plat::LResult OnKeyDown(plat::WindowId w, plat::WParam wp, plat::LParam lp) {
 // Presses and releases below row 410, or on the open menu popup of the
 // status bar, belong to the status bar.
 bool OnStatusBar(bool left) {
-    const i32 x = g_mousePos.x, y = g_mousePos.y;
-    return y > 410 || (left && g_menuPopupOpen == 1 && 301 < x && x < 524 && 371 < y && y < 410);
+    return ui::OnStatusBar(g_mousePos.x, g_mousePos.y, left, g_menuPopupOpen == 1);
 }
 
 void RoutePress(bool left) {
