@@ -30,6 +30,7 @@
 #include "screens/update_check.h"
 #include "sound/sound_table.h"
 #include "ui/hangul_input.h"
+#include "ui/hover.h"
 #include "ui/input_state.h"
 #include "ui/modal.h"
 #include "world/map_files.h"
@@ -37,8 +38,6 @@
 #include "world/view_panel.h"
 
 u8 g_windowActive = 0;
-plat::CursorKind g_cursors[4] = {plat::CursorKind::Normal, plat::CursorKind::Normal,
-                                 plat::CursorKind::Normal, plat::CursorKind::Normal};
 
 namespace {
 

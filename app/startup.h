@@ -5,7 +5,6 @@
 #include "platform/window.h"
 
 extern u8 g_windowActive;  // set by the window's size messages
-extern plat::CursorKind g_cursors[4];
 
 // What the global objects' construction does beyond setting start values
 // (the font loads its files, the BMP loader reads edit.cfg), in the order
