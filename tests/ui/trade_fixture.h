@@ -2,6 +2,7 @@
 // not, presses and releases through the left page's handlers, and a shop
 // list or exchange filled the way the server's records fill them.
 #pragma once
+#include "core/quick_slots.h"
 #include "tests/ui/panel_fixture.h"
 #include "ui/panel_handlers.h"
 
