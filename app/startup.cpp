@@ -30,7 +30,6 @@
 #include "screens/update_check.h"
 #include "sound/sound_table.h"
 #include "ui/hangul_input.h"
-#include "ui/hover.h"
 #include "ui/input_state.h"
 #include "ui/modal.h"
 #include "world/map_files.h"
@@ -55,13 +54,6 @@ void StopBackgroundWork() {
 void ConstructGlobals() {
     g_font.LoadFonts();             // the map's view panel builds the font
     g_bmpLoader.ReadStoredDepth();  // the BMP loader reads edit.cfg
-}
-
-void AppendCheckLog(const char* text, unsigned number) {
-    std::FILE* f = plat::OpenFile(app::InstallFile("\\check.txt"), "ab");
-    if (!f) return;
-    std::fprintf(f, "%u%s\r\n\r", number % 65536, text);
-    std::fclose(f);
 }
 
 int InitGame() {
@@ -119,13 +111,13 @@ int InitGame() {
     PlayMusic("char.mp3");  // stops the opening music first
     g_receiveStatus = 0;
     CreateNetEvent();
-    if (!LoginScreen()) {
+    if (!RunLoginScreen()) {
         SoundShutdown();
         return 0;
     }
     g_bmpLoader.LoadBmp(app::InstallFile("\\charback.bmp"), &g_backdrop);
     g_bmpLoader.LoadBmp(app::InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
-    if (!CharacterSelect()) {
+    if (!EnterCharacterSelection()) {
         SoundShutdown();
         return 0;
     }

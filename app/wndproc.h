@@ -2,11 +2,12 @@
 #pragma once
 #include "platform/types.h"
 #include "platform/window.h"
+#include "ui/input_state.h"
 
 // The history of sent lines, the whisper addressee and the combat lock
-// live in the player block.
-extern i32 g_lastChatTime;
-extern u8 g_leftButtonUp;
+// live in the player block; the time of the last chat line and the left
+// button's release flag in ui/input_state.h (the hot keys and the screens
+// read them too).
 
 plat::LResult MainWndProc(plat::WindowId window, u32 message, plat::WParam wParam,
                           plat::LParam lParam);
@@ -21,4 +22,10 @@ namespace app {
 int CutWithoutSplitting(const char* text, int n, int limit);
 // Empties the history (tests).
 void ClearHistory();
+
+// Where a press or release at (x, y) goes in the world: the status bar
+// takes every point below row 410 and, for the left button while its menu
+// popup is open, the popup; the main menu, the pages and the map the rest.
+enum class MouseTarget { StatusBar, Interface };
+MouseTarget MouseTargetOf(i32 x, i32 y, bool left);
 }  // namespace app

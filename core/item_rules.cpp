@@ -14,6 +14,8 @@ int CanUseItem(u16 code) {
 }
 
 int IsEquipped(u16 slot) {
+    // An equipment slot holding 0 is empty: the gold slot is never worn.
+    if (slot == 0) return 0;
     for (int e = 0; e < kEquipSlotCount; ++e)
         if (g_inventory[e] == slot) return 1;
     return 0;

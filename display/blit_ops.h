@@ -4,8 +4,10 @@
 // pixel alone with the 16-bit mask. All wide accesses are unaligned-safe loads
 // and stores, never casts.
 #pragma once
+#include <cstdint>
 #include <cstring>
 
+#include "display/simd.h"
 #include "platform/types.h"
 
 #if defined(__SSE2__)
@@ -31,16 +33,46 @@ inline void Store64(u16* p, u64 v) {
     std::memcpy(p, &v, 8);
 }
 
-// d = s for n pixels; d and s do not overlap.
+#if defined(__SSE2__)
+inline __m128i Get8(const u16* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Put8(u16* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+inline __m128i Get4(const u16* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+inline void Put4(u16* p, __m128i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+#endif
+
+// Pixels from p to the next multiple of `bytes` bytes (0 when p is on one).
+template <int bytes>
+inline i32 ToBoundary(const u16* p) {
+    return static_cast<i32>(
+        ((bytes - (reinterpret_cast<uintptr_t>(p) & (bytes - 1))) & (bytes - 1)) >> 1);
+}
+
+// d = s for n pixels; d and s do not overlap. Short runs are two wide
+// copies that may overlap each other; longer ones store whole aligned blocks
+// between an unaligned first and last block, so no store in the middle
+// crosses a cache line.
 inline void CopySpan(u16* d, const u16* s, i32 n) {
 #if defined(__SSE2__)
+    if (n > 16) {
+        Put8(d, Get8(s));
+        const i32 head = ToBoundary<16>(d);
+        for (i32 i = head == 0 ? 8 : head; i + 8 < n; i += 8)
+            _mm_store_si128(reinterpret_cast<__m128i*>(d + i), Get8(s + i));
+        Put8(d + n - 8, Get8(s + n - 8));
+        return;
+    }
     if (n >= 8) {
-        // Whole 8-pixel blocks, then the last 8 pixels (overlapping the last block).
-        for (i32 i = 0; i + 8 < n; i += 8)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 8)));
+        const __m128i a = Get8(s), b = Get8(s + n - 8);
+        Put8(d, a);
+        Put8(d + n - 8, b);
         return;
     }
 #endif
@@ -139,23 +171,16 @@ struct HalfLaneOp {
         return _mm_add_epi16(_mm_srli_epi16(_mm_and_si128(d, m), 1),
                              _mm_srli_epi16(_mm_and_si128(s, m), 1));
     }
-    static __m128i Get(const u16* p) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    }
-    static __m128i Get4(const u16* p) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    }
     void operator()(u16* d, const u16* s, i32 n) const {
         if (n >= 8) {
-            const __m128i last = Mix(Get(d + n - 8), Get(s + n - 8));
-            for (i32 i = 0; i + 8 < n; i += 8)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Mix(Get(d + i), Get(s + i)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8), last);
+            const __m128i last = Mix(Get8(d + n - 8), Get8(s + n - 8));
+            for (i32 i = 0; i + 8 < n; i += 8) Put8(d + i, Mix(Get8(d + i), Get8(s + i)));
+            Put8(d + n - 8, last);
         } else if (n >= 4) {
             const __m128i a = Mix(Get4(d), Get4(s));
             const __m128i b = Mix(Get4(d + n - 4), Get4(s + n - 4));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), a);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + n - 4), b);
+            Put4(d, a);
+            Put4(d + n - 4, b);
         } else {
             for (i32 i = 0; i < n; ++i)
                 d[i] = static_cast<u16>(((d[i] & m16) >> 1) + ((s[i] & m16) >> 1));
@@ -176,16 +201,11 @@ struct TintLaneOp {
     }
     void operator()(u16* d, const u16* s, i32 n) const {
         if (n >= 8) {
-            for (i32 i = 0; i + 8 < n; i += 8)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                                 Mix(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 8),
-                             Mix(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 8))));
+            for (i32 i = 0; i + 8 < n; i += 8) Put8(d + i, Mix(Get8(s + i)));
+            Put8(d + n - 8, Mix(Get8(s + n - 8)));
         } else if (n >= 4) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d),
-                             Mix(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s))));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + n - 4),
-                             Mix(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + n - 4))));
+            Put4(d, Mix(Get4(s)));
+            Put4(d + n - 4, Mix(Get4(s + n - 4)));
         } else {
             for (i32 i = 0; i < n; ++i) d[i] = static_cast<u16>(c16 + ((s[i] & m16) >> 1));
         }
@@ -212,3 +232,126 @@ inline void HalfPairsConst(u16* d, i32 pairs, u32 m32, u32 c32) {
 }
 
 }  // namespace blit
+
+// The same span operations 16 pixels at a time, for processors with AVX2.
+// They are compiled for AVX2 alone and are called only after the processor
+// was found to have it (simd::UseAvx2).
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+VELMORA_AVX2_BEGIN
+namespace blit::avx2 {
+
+inline __m256i Get16(const u16* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline void Put16(u16* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+inline void CopySpan(u16* d, const u16* s, i32 n) {
+    if (n > 32) {
+        Put16(d, Get16(s));
+        const i32 head = ToBoundary<32>(d);
+        for (i32 i = head == 0 ? 16 : head; i + 16 < n; i += 16)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), Get16(s + i));
+        Put16(d + n - 16, Get16(s + n - 16));
+        return;
+    }
+    if (n >= 16) {
+        const __m256i a = Get16(s), b = Get16(s + n - 16);
+        Put16(d, a);
+        Put16(d + n - 16, b);
+        return;
+    }
+    if (n >= 8) {
+        const __m128i a = Get8(s), b = Get8(s + n - 8);
+        Put8(d, a);
+        Put8(d + n - 8, b);
+    } else if (n >= 4) {
+        u64 a = Load64(s), b = Load64(s + n - 4);
+        Store64(d, a);
+        Store64(d + n - 4, b);
+    } else if (n >= 2) {
+        u32 a = Load32(s), b = Load32(s + n - 2);
+        Store32(d, a);
+        Store32(d + n - 2, b);
+    } else if (n == 1) {
+        d[0] = s[0];
+    }
+}
+
+struct HalfLaneOp {
+    explicit HalfLaneOp(u16 mask16)
+        : m16(mask16),
+          m(_mm256_set1_epi16(static_cast<short>(mask16))),
+          m8(_mm_set1_epi16(static_cast<short>(mask16))) {}
+    __m256i Mix(__m256i d, __m256i s) const {
+        return _mm256_add_epi16(_mm256_srli_epi16(_mm256_and_si256(d, m), 1),
+                                _mm256_srli_epi16(_mm256_and_si256(s, m), 1));
+    }
+    __m128i Mix(__m128i d, __m128i s) const {
+        return _mm_add_epi16(_mm_srli_epi16(_mm_and_si128(d, m8), 1),
+                             _mm_srli_epi16(_mm_and_si128(s, m8), 1));
+    }
+    void operator()(u16* d, const u16* s, i32 n) const {
+        if (n >= 16) {
+            const __m256i last = Mix(Get16(d + n - 16), Get16(s + n - 16));
+            for (i32 i = 0; i + 16 < n; i += 16) Put16(d + i, Mix(Get16(d + i), Get16(s + i)));
+            Put16(d + n - 16, last);
+        } else if (n >= 8) {
+            const __m128i a = Mix(Get8(d), Get8(s));
+            const __m128i b = Mix(Get8(d + n - 8), Get8(s + n - 8));
+            Put8(d, a);
+            Put8(d + n - 8, b);
+        } else if (n >= 4) {
+            const __m128i a = Mix(Get4(d), Get4(s));
+            const __m128i b = Mix(Get4(d + n - 4), Get4(s + n - 4));
+            Put4(d, a);
+            Put4(d + n - 4, b);
+        } else {
+            for (i32 i = 0; i < n; ++i)
+                d[i] = static_cast<u16>(((d[i] & m16) >> 1) + ((s[i] & m16) >> 1));
+        }
+    }
+    u16 m16;
+    __m256i m;
+    __m128i m8;
+};
+
+struct TintLaneOp {
+    TintLaneOp(u16 mask16, u16 colour)
+        : m16(mask16),
+          c16(static_cast<u16>((colour & mask16) >> 1)),
+          m(_mm256_set1_epi16(static_cast<short>(mask16))),
+          c(_mm256_set1_epi16(static_cast<short>(c16))),
+          m8(_mm_set1_epi16(static_cast<short>(mask16))),
+          c8(_mm_set1_epi16(static_cast<short>(c16))) {}
+    __m256i Mix(__m256i s) const {
+        return _mm256_add_epi16(c, _mm256_srli_epi16(_mm256_and_si256(s, m), 1));
+    }
+    __m128i Mix(__m128i s) const {
+        return _mm_add_epi16(c8, _mm_srli_epi16(_mm_and_si128(s, m8), 1));
+    }
+    void operator()(u16* d, const u16* s, i32 n) const {
+        if (n >= 16) {
+            for (i32 i = 0; i + 16 < n; i += 16) Put16(d + i, Mix(Get16(s + i)));
+            Put16(d + n - 16, Mix(Get16(s + n - 16)));
+        } else if (n >= 8) {
+            Put8(d, Mix(Get8(s)));
+            Put8(d + n - 8, Mix(Get8(s + n - 8)));
+        } else if (n >= 4) {
+            Put4(d, Mix(Get4(s)));
+            Put4(d + n - 4, Mix(Get4(s + n - 4)));
+        } else {
+            for (i32 i = 0; i < n; ++i) d[i] = static_cast<u16>(c16 + ((s[i] & m16) >> 1));
+        }
+    }
+    u16 m16, c16;
+    __m256i m, c;
+    __m128i m8, c8;
+};
+
+}  // namespace blit::avx2
+VELMORA_AVX2_END
+#endif

@@ -1,33 +1,28 @@
 // The run-length frame walk behind every sprite blit. A frame is drawn only
 // when its stream was validated after loading, so the fast loops trust the
-// stream: every row's runs add up to the width and no run reads past it. When
-// a caller passes fewer tokens than were validated, a checked loop ends the
-// walk at that count instead. The clip case (whole rows visible or not) and
-// the pixel operation are template parameters, decided once per frame.
+// stream: every row's runs add up to the width and no run reads past it, and
+// the row table gives where each row starts, so rows above the screen and
+// runs right of its edge are never read. When a caller passes fewer tokens
+// than were validated, or the frame's size or key changed since, a checked
+// loop ends the walk at the token count instead. The clip case and the pixel
+// operation are decided once per frame; the walks exist once for SSE2 and
+// once for AVX2, chosen at run time.
 #include <algorithm>
 #include <cstddef>
 
 #include "display/blit_ops.h"
 #include "display/renderer.h"
+#include "display/simd.h"
 #include "display/sprite.h"
 
 namespace {
-
-struct CopyOp {
-    void operator()(u16* d, const u16* s, i32 n) const { blit::CopySpan(d, s, n); }
-};
-
-struct TableOp {
-    const CRenderer* r;
-    void operator()(u16* d, const u16* s, i32 n) const { r->BlendSpanTable(d, s, n); }
-};
 
 // Where a frame lands once clipped: its stream rows from `skip` on, `rows` of
 // them, the first at destination row `y0`; frame columns [lo, hi) show.
 struct Placement {
     i32 skip, rows, y0, lo, hi;
     i32 tokens;    // tokens the walk may read
-    bool checked;  // fewer tokens than were validated: check every read
+    bool checked;  // check every read (see above)
 };
 
 bool Place(const CRenderer& r, const CSprite& f, i32 x, i32 y, i64 firstRow, i32 L, i32 pitch,
@@ -48,152 +43,136 @@ bool Place(const CRenderer& r, const CSprite& f, i32 x, i32 y, i64 firstRow, i32
     p.y0 = static_cast<i32>(y0);
     p.lo = static_cast<i32>(lo);
     p.hi = static_cast<i32>(hi);
-    p.checked = L < f.streamTokens;
+    p.checked = L < f.streamTokens || !f.StreamMatches() ||
+                f.rowStarts.size() != static_cast<size_t>(H) + 1;
     p.tokens = std::min(L, f.streamTokens);
     return true;
 }
 
-// Passes over `count` rows of the stream from token `at`; false when the
-// stream ends first (checked walks only).
-template <bool kChecked>
-inline bool SkipRows(const u16* S, i32 L, u16 K, i32 W, i32 count, i32& at) {
-    for (i32 r = 0; r < count; ++r) {
-        i32 c = 0;
-        while (c < W) {
-            if (kChecked && at >= L) return false;
-            const u16 t = S[at++];
-            if (t == K) {
-                if (kChecked && at >= L) return false;
-                c += S[at++];
-            } else {
-                if (kChecked && t > L - at) return false;
-                at += t;
-                c += t;
-            }
-        }
-    }
+}  // namespace
+
+#define BLIT_WALK_NS walk_sse2
+#include "display/blit_walk.inc"
+#undef BLIT_WALK_NS
+
+#if defined(__x86_64__)
+VELMORA_AVX2_BEGIN
+#define BLIT_WALK_NS walk_avx2
+#include "display/blit_walk.inc"
+#undef BLIT_WALK_NS
+VELMORA_AVX2_END
+#endif
+
+namespace {
+
+struct CopyOp {
+    void operator()(u16* d, const u16* s, i32 n) const { blit::CopySpan(d, s, n); }
+};
+
+struct TableOp {
+    const CRenderer* r;
+    void operator()(u16* d, const u16* s, i32 n) const { r->BlendSpanTable(d, s, n); }
+};
+
+#if defined(__x86_64__)
+// The AVX2 walks. Their operations are built inside them, so no AVX2
+// instruction runs before the processor was found to have it.
+VELMORA_AVX2_BEGIN
+struct CopyOpAvx2 {
+    void operator()(u16* d, const u16* s, i32 n) const { blit::avx2::CopySpan(d, s, n); }
+};
+void WalkCopyAvx2(const CSprite& f, const Placement& p, u16* row, i32 x, i32 pitch) {
+    walk_avx2::Walk(f, p, row, x, pitch, CopyOpAvx2{});
+}
+void WalkHalfAvx2(const CSprite& f, const Placement& p, u16* row, i32 x, i32 pitch, u16 mask) {
+    walk_avx2::Walk(f, p, row, x, pitch, blit::avx2::HalfLaneOp(mask));
+}
+void WalkTintAvx2(const CSprite& f, const Placement& p, u16* row, i32 x, i32 pitch, u16 mask,
+                  u16 colour) {
+    walk_avx2::Walk(f, p, row, x, pitch, blit::avx2::TintLaneOp(mask, colour));
+}
+VELMORA_AVX2_END
+#endif
+
+// Places the frame; false when nothing of it shows. `row` is the destination
+// row its first drawn row lands on.
+bool Prepare(const CRenderer& r, u16* dst, const CSprite& f, i32 x, i32 y, i64 firstRow, i32 L,
+             i32 pitch, Placement& p, u16*& row) {
+    if (!dst || !Place(r, f, x, y, firstRow, L, pitch, p)) return false;
+    row = dst + static_cast<std::ptrdiff_t>(p.y0) * pitch;
     return true;
 }
 
-template <bool kClip, bool kChecked, class Op>
-void WalkRows(const u16* S, i32 L, u16 K, i32 W, const Placement& p, u16* row, i32 x, i32 pitch,
-              const Op& op) {
-    i32 at = 0;
-    if (!SkipRows<kChecked>(S, L, K, W, p.skip, at)) return;
-    for (i32 r = 0; r < p.rows; ++r, row += pitch) {
-        i32 c = 0;
-        if (!kClip && !kChecked) {
-            // A validated row: runs add up to exactly W. A marker run is
-            // nearly always followed by an opaque one, so both are taken in
-            // one turn of the loop.
-            u16* d = row + x;
-            const u16* p = S + at;
-            for (;;) {
-                u16 t = *p;
-                if (t == K) {
-                    c += p[1];
-                    p += 2;
-                    if (c >= W) break;
-                    t = *p;
-                    if (t == K) continue;
-                }
-                op(d + c, p + 1, t);
-                p += t + 1;
-                c += t;
-                if (c >= W) break;
-            }
-            at = static_cast<i32>(p - S);
-        } else if (!kClip) {
-            u16* d = row + x;
-            while (c < W) {
-                if (kChecked && at >= L) return;
-                const u16 t = S[at++];
-                if (t == K) {
-                    if (kChecked && at >= L) return;
-                    c += S[at++];
-                } else {
-                    if (kChecked && t > L - at) return;
-                    op(d + c, S + at, t);
-                    at += t;
-                    c += t;
-                }
-            }
-        } else {
-            while (c < W) {
-                if (kChecked && at >= L) return;
-                const u16 t = S[at++];
-                if (t == K) {
-                    if (kChecked && at >= L) return;
-                    c += S[at++];
-                } else {
-                    if (kChecked && t > L - at) return;
-                    const i32 a = std::max(c, p.lo), b = std::min(c + t, p.hi);
-                    if (a < b) op(row + (x + a), S + at + (a - c), b - a);
-                    at += t;
-                    c += t;
-                }
-            }
-        }
-    }
-}
+#if defined(__x86_64__)
+constexpr bool kHaveAvx2Walks = true;
+#else
+constexpr bool kHaveAvx2Walks = false;
+void WalkCopyAvx2(const CSprite&, const Placement&, u16*, i32, i32) {}
+void WalkHalfAvx2(const CSprite&, const Placement&, u16*, i32, i32, u16) {}
+void WalkTintAvx2(const CSprite&, const Placement&, u16*, i32, i32, u16, u16) {}
+#endif
 
-template <class Op>
-void Draw(const CRenderer& r, u16* dst, const CSprite& f, i32 x, i32 y, i64 firstRow, i32 L,
-          i32 pitch, const Op& op) {
-    Placement p;
-    if (!dst || !Place(r, f, x, y, firstRow, L, pitch, p)) return;
-    u16* row = dst + static_cast<std::ptrdiff_t>(p.y0) * pitch;
-    const bool clip = p.lo > 0 || p.hi < f.width;
-    const u16* S = f.pixels;
-    if (!p.checked) {
-        if (!clip)
-            WalkRows<false, false>(S, p.tokens, f.key, f.width, p, row, x, pitch, op);
-        else
-            WalkRows<true, false>(S, p.tokens, f.key, f.width, p, row, x, pitch, op);
-    } else {
-        if (!clip)
-            WalkRows<false, true>(S, p.tokens, f.key, f.width, p, row, x, pitch, op);
-        else
-            WalkRows<true, true>(S, p.tokens, f.key, f.width, p, row, x, pitch, op);
-    }
+bool Avx2() {
+    return kHaveAvx2Walks && simd::UseAvx2();
 }
 
 }  // namespace
 
 void CRenderer::BlitRle(u16* dst, const CSprite& frame, i32 x, i32 y, i32 L, i32 pitch) const {
-    Draw(*this, dst, frame, x, y, 0, L, pitch, CopyOp{});
+    BlitRleFrom(dst, frame, x, y, 0, L, pitch);
 }
 
 void CRenderer::BlitRleFrom(u16* dst, const CSprite& frame, i32 x, i32 y, i32 firstRow, i32 L,
                             i32 pitch) const {
     // Frame row firstRow lands on destination row y; above row 0 the walk
     // passes over that many more rows.
-    Draw(*this, dst, frame, x, y, firstRow, L, pitch, CopyOp{});
+    Placement p;
+    u16* row;
+    if (!Prepare(*this, dst, frame, x, y, firstRow, L, pitch, p, row)) return;
+    if (Avx2())
+        WalkCopyAvx2(frame, p, row, x, pitch);
+    else
+        walk_sse2::Walk(frame, p, row, x, pitch, CopyOp{});
 }
 
 void CRenderer::BlitRleHalf(u16* dst, const CSprite& frame, i32 x, i32 y, i32 L, i32 pitch) const {
+    Placement p;
+    u16* row;
+    if (!Prepare(*this, dst, frame, x, y, 0, L, pitch, p, row)) return;
 #if defined(__SSE2__)
     if (blit::LaneExact(halfMask32, halfMask16)) {
-        Draw(*this, dst, frame, x, y, 0, L, pitch, blit::HalfLaneOp(halfMask16));
+        if (Avx2())
+            WalkHalfAvx2(frame, p, row, x, pitch, halfMask16);
+        else
+            walk_sse2::Walk(frame, p, row, x, pitch, blit::HalfLaneOp(halfMask16));
         return;
     }
 #endif
-    Draw(*this, dst, frame, x, y, 0, L, pitch, blit::HalfOp(halfMask32, halfMask16));
+    walk_sse2::Walk(frame, p, row, x, pitch, blit::HalfOp(halfMask32, halfMask16));
 }
 
 void CRenderer::BlitRleTint(u16* dst, const CSprite& frame, i32 x, i32 y, u16 colour, i32 L,
                             i32 pitch) const {
+    Placement p;
+    u16* row;
+    if (!Prepare(*this, dst, frame, x, y, 0, L, pitch, p, row)) return;
 #if defined(__SSE2__)
     if (blit::LaneExact(halfMask32, halfMask16)) {
-        Draw(*this, dst, frame, x, y, 0, L, pitch, blit::TintLaneOp(halfMask16, colour));
+        if (Avx2())
+            WalkTintAvx2(frame, p, row, x, pitch, halfMask16, colour);
+        else
+            walk_sse2::Walk(frame, p, row, x, pitch, blit::TintLaneOp(halfMask16, colour));
         return;
     }
 #endif
-    Draw(*this, dst, frame, x, y, 0, L, pitch, blit::TintOp(halfMask32, halfMask16, colour));
+    walk_sse2::Walk(frame, p, row, x, pitch, blit::TintOp(halfMask32, halfMask16, colour));
 }
 
 void CRenderer::BlitRleTable(u16* dst, const CSprite& frame, i32 x, i32 y, i32 L, i32 pitch) const {
-    Draw(*this, dst, frame, x, y, 0, L, pitch, TableOp{this});
+    Placement p;
+    u16* row;
+    if (!Prepare(*this, dst, frame, x, y, 0, L, pitch, p, row)) return;
+    walk_sse2::Walk(frame, p, row, x, pitch, TableOp{this});
 }
 
 void CRenderer::StampPickGrid(u32* grid, const CSprite& frame, i32 x, i32 y, i32 L, u32 value,
@@ -207,10 +186,10 @@ void CRenderer::StampPickGrid(u32* grid, const CSprite& frame, i32 x, i32 y, i32
     const u16 K = frame.key;
     const i32 W = frame.width, T = p.tokens;
     i32 at = 0;
-    if (!SkipRows<true>(S, T, K, W, p.skip, at)) return;
+    if (!walk_sse2::SkipRows<true>(S, T, K, W, p.skip, at)) return;
     for (i32 r = 0; r < p.rows; ++r) {
         if ((r & 3) != 0) {
-            if (!SkipRows<true>(S, T, K, W, 1, at)) return;
+            if (!walk_sse2::SkipRows<true>(S, T, K, W, 1, at)) return;
             continue;
         }
         u32* cells = grid + static_cast<std::ptrdiff_t>((p.y0 + r) >> 2) * cellsPerRow;

@@ -1,6 +1,9 @@
 #include "display/darken.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
+
+#include <algorithm>
 
 #include <array>
 #include <cstring>
@@ -8,6 +11,7 @@
 
 #include "core/editcfg.h"
 #include "display/display_setup.h"
+#include "display/simd.h"
 
 u8 g_lightLevels[kLightCells];
 
@@ -128,26 +132,120 @@ constexpr std::array<RunFn, 32> kRuns565 =
 constexpr std::array<RunFn, 32> kRuns555 =
     MakeRunTable<true>(std::make_integer_sequence<int, 31>{});
 
+}  // namespace
+
+#if defined(__x86_64__)
+// The same routines 16 pixels (two cells) at a time, for processors with
+// AVX2; only called once the processor was found to have it.
+VELMORA_AVX2_BEGIN
+namespace darken_avx2 {
+
+template <bool k555, int s>
+inline __m256i Term(__m256i p) {
+    constexpr u16 mask = (k555 ? kMask555 : kMask565)[s - 1];
+    return _mm256_and_si256(_mm256_srli_epi16(p, s), _mm256_set1_epi16(static_cast<i16>(mask)));
+}
+
+template <bool k555, int k>
+inline __m256i Scale(__m256i p) {
+    __m256i o = _mm256_setzero_si256();
+    if constexpr ((k & 16) != 0) o = _mm256_add_epi16(o, Term<k555, 1>(p));
+    if constexpr ((k & 8) != 0) o = _mm256_add_epi16(o, Term<k555, 2>(p));
+    if constexpr ((k & 4) != 0) o = _mm256_add_epi16(o, Term<k555, 3>(p));
+    if constexpr ((k & 2) != 0) o = _mm256_add_epi16(o, Term<k555, 4>(p));
+    if constexpr ((k & 1) != 0 && !k555) o = _mm256_add_epi16(o, Term<k555, 5>(p));
+    return o;
+}
+
+template <bool k555, int k>
+void ScaleRun(u16* first, i32 cells, i32 pitch) {
+    for (int y = 0; y < kCellHeight; ++y) {
+        u16* q = first + y * pitch;
+        i32 i = 0;
+        for (; i + 2 <= cells; i += 2) {
+            __m256i* v = reinterpret_cast<__m256i*>(q + i * kCellWidth);
+            _mm256_storeu_si256(v, Scale<k555, k>(_mm256_loadu_si256(v)));
+        }
+        if (i < cells) {
+            // The odd last cell: the same terms in the low half only.
+            __m128i* v = reinterpret_cast<__m128i*>(q + i * kCellWidth);
+            const __m256i p = _mm256_castsi128_si256(_mm_loadu_si128(v));
+            _mm_storeu_si128(v, _mm256_castsi256_si128(Scale<k555, k>(p)));
+        }
+    }
+}
+
+template <bool k555, int... k>
+constexpr std::array<RunFn, 32> MakeRunTable(std::integer_sequence<int, k...>) {
+    return {nullptr, &ScaleRun<k555, k + 1>...};
+}
+
+constexpr std::array<RunFn, 32> kRuns565 =
+    MakeRunTable<false>(std::make_integer_sequence<int, 31>{});
+constexpr std::array<RunFn, 32> kRuns555 =
+    MakeRunTable<true>(std::make_integer_sequence<int, 31>{});
+
+}  // namespace darken_avx2
+VELMORA_AVX2_END
+#endif
+
+namespace {
+
+// The table entry of 16 levels at once: k = 32 - ((180 - 16 L) >> 3) is
+// 10 + 2 L in 8 bits, kept where it lies in 1..31 and 0 (keep) elsewhere.
+inline __m128i LevelEntries(__m128i levels) {
+    const __m128i k = _mm_add_epi8(_mm_add_epi8(levels, levels), _mm_set1_epi8(10));
+    const __m128i inRange = _mm_andnot_si128(_mm_cmpeq_epi8(k, _mm_setzero_si128()),
+                                             _mm_cmpeq_epi8(_mm_min_epu8(k, _mm_set1_epi8(31)), k));
+    return _mm_and_si128(k, inRange);
+}
+
+constexpr bool EntriesAgree() {
+    static_assert(g_darkness == 180 && g_lightStep == 16, "LevelEntries assumes these");
+    for (int level = 0; level < 256; ++level) {
+        const int k = (10 + 2 * level) & 0xFF;
+        if ((k >= 1 && k <= 31 ? k : 0) != kLevelEntry[level]) return false;
+    }
+    return true;
+}
+static_assert(EntriesAgree());
+
+// The first cell from `c` on whose entry differs from cell c's, found 16
+// cells at a time; `entries` has 16 readable bytes past the row's 80.
+inline int RunEnd(const u8* entries, int c) {
+    const __m128i v = _mm_set1_epi8(static_cast<char>(entries[c]));
+    int end = c + 1;
+    while (end < kLightColumns) {
+        const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + end));
+        const unsigned differ = ~_mm_movemask_epi8(_mm_cmpeq_epi8(got, v)) & 0xFFFFu;
+        if (differ != 0) return std::min(end + __builtin_ctz(differ), kLightColumns);
+        end += 16;
+    }
+    return kLightColumns;
+}
+
 // Each cell row is cut into runs of cells with the same k; a run at full
-// light is skipped, any other goes to the routine of its k.
+// light is skipped, any other goes to the routine of its k (`runs`), or, when
+// it is short, takes the masks from the table instead of jumping to a routine.
 template <bool k555>
-void DarkenCells(u16* dst, i32 pitch) {
-    const std::array<RunFn, 32>& runs = k555 ? kRuns555 : kRuns565;
+void DarkenCells(u16* dst, i32 pitch, const std::array<RunFn, 32>& runs) {
     const ScaleTable& table = k555 ? kScale555 : kScale565;
+    alignas(16) u8 entries[kLightColumns + 16] = {};
     for (int r = 0; r < kLightRows; ++r) {
         u16* row = dst + r * kCellHeight * pitch;
         const u8* levels = g_lightLevels + r * kLightColumns;
+        for (int i = 0; i < kLightColumns; i += 16)
+            _mm_store_si128(
+                reinterpret_cast<__m128i*>(entries + i),
+                LevelEntries(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + i))));
         int c = 0;
         while (c < kLightColumns) {
-            const int entry = kLevelEntry[levels[c]];
-            int end = c + 1;
-            while (end < kLightColumns && kLevelEntry[levels[end]] == entry) ++end;
+            const int entry = entries[c];
+            const int end = RunEnd(entries, c);
             if (entry != 0) {
                 if (end - c >= kShortRun) {
                     runs[entry](row + c * kCellWidth, end - c, pitch);
                 } else {
-                    // Short runs take the masks from the table instead of
-                    // jumping to a routine of their own.
                     const CellMasks m = LoadMasks(table, entry);
                     for (int i = c; i < end; ++i) ScaleCell<k555>(row + i * kCellWidth, m, pitch);
                 }
@@ -156,6 +254,17 @@ void DarkenCells(u16* dst, i32 pitch) {
         }
     }
     std::memset(g_lightLevels, 0, sizeof g_lightLevels);
+}
+
+template <bool k555>
+void DarkenCells(u16* dst, i32 pitch) {
+#if defined(__x86_64__)
+    if (simd::UseAvx2()) {
+        DarkenCells<k555>(dst, pitch, k555 ? darken_avx2::kRuns555 : darken_avx2::kRuns565);
+        return;
+    }
+#endif
+    DarkenCells<k555>(dst, pitch, k555 ? kRuns555 : kRuns565);
 }
 
 template <bool k555>

@@ -1,12 +1,14 @@
 #include "display/fade.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstring>
 
 #include "core/editcfg.h"
 #include "core/game_clock.h"
 #include "display/display_setup.h"
+#include "display/simd.h"
 
 std::atomic<i32> g_fadeMode{kFadeNone};
 std::atomic<i32> g_fadeAlpha{0};
@@ -112,6 +114,56 @@ inline void BlendCell(u16* cell, const Terms& terms, i32 pitch) {
     }
 }
 
+#if defined(__x86_64__)
+// The toward-black rows 16 pixels at a time, for processors with AVX2 (the
+// same arithmetic as BlendRowBlack); only called once the processor was
+// found to have it.
+VELMORA_AVX2_BEGIN
+template <bool k555>
+void BlendBlackRowsAvx2(u16* row, i32 pitch, i32 a) {
+    const i32 k = 64 * (a & 3);
+    const __m256i weight = _mm256_set1_epi16(static_cast<i16>(256 - a));
+    const __m256i weightHigh = _mm256_set1_epi16(static_cast<i16>((256 - a) << 8));
+    const __m256i red = _mm256_set1_epi16(static_cast<i16>(k555 ? k * 4 : k * 8));
+    const __m256i green = _mm256_set1_epi16(static_cast<i16>(k / 8));
+    const __m256i blue = _mm256_set1_epi16(static_cast<i16>(k));
+    const __m256i redMask = _mm256_set1_epi16(static_cast<i16>(k555 ? 0x7C00 : 0xF800));
+    const __m256i greenMask = _mm256_set1_epi16(k555 ? 0x03E0 : 0x07E0);
+    const __m256i blueMask = _mm256_set1_epi16(0x1F);
+    for (int y = 0; y < kCellHeight; ++y) {
+        __m256i* q = reinterpret_cast<__m256i*>(row + y * pitch);
+        for (int i = 0; i < kLightColumns / 2; ++i) {
+            const __m256i p = _mm256_loadu_si256(q + i);
+            __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(p, redMask), weightHigh);
+            r = _mm256_and_si256(_mm256_add_epi16(r, red), redMask);
+            __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(p, greenMask), weightHigh);
+            g = _mm256_and_si256(_mm256_add_epi16(g, green), greenMask);
+            __m256i b = _mm256_mullo_epi16(_mm256_and_si256(p, blueMask), weight);
+            b = _mm256_srli_epi16(_mm256_add_epi16(b, blue), 8);
+            _mm256_storeu_si256(q + i, _mm256_or_si256(_mm256_or_si256(r, g), b));
+        }
+    }
+}
+VELMORA_AVX2_END
+#endif
+
+// Four pixel rows of a whole cell row blended toward black with `alpha`.
+template <bool k555>
+void BlendBlackRows(u16* row, i32 pitch, i32 alpha) {
+#if defined(__x86_64__)
+    if (simd::UseAvx2()) {
+        BlendBlackRowsAvx2<k555>(row, pitch, alpha);
+        return;
+    }
+#endif
+    const BlackTerms unlit = MakeBlackTerms<k555>(alpha);
+    for (int y = 0; y < kCellHeight; ++y) {
+        __m128i* q = reinterpret_cast<__m128i*>(row + y * pitch);
+        for (int i = 0; i < kLightColumns; ++i)
+            _mm_storeu_si128(q + i, BlendRowBlack<k555>(_mm_loadu_si128(q + i), unlit));
+    }
+}
+
 // True when every cell of a cell row has level 0 and colour 0, as in every
 // fade: the row is then blended as four plain pixel rows.
 inline bool RowIsUnlitBlack(const u8* levels, const u16* colours) {
@@ -130,7 +182,6 @@ i32 BlendCells(u16* dst, u16 alpha, u16 key, i32 count, i32 pitch) {
         return -1;
     }
     const i32 maxLevel = alpha / g_lightStep;
-    const BlackTerms unlit = MakeBlackTerms<k555>(alpha);
     i32 lastA = -1;
     u16 lastColour = 0;
     CellTerms terms{};
@@ -141,11 +192,7 @@ i32 BlendCells(u16* dst, u16 alpha, u16 key, i32 count, i32 pitch) {
         if (rowEnd - rowStart == kLightColumns &&
             RowIsUnlitBlack(g_lightLevels + rowStart, g_lightColors + rowStart)) {
             if (alpha == 0 || key == 0) continue;
-            for (int y = 0; y < kCellHeight; ++y) {
-                __m128i* q = reinterpret_cast<__m128i*>(row + y * pitch);
-                for (int i = 0; i < kLightColumns; ++i)
-                    _mm_storeu_si128(q + i, BlendRowBlack<k555>(_mm_loadu_si128(q + i), unlit));
-            }
+            BlendBlackRows<k555>(row, pitch, alpha);
             continue;
         }
         for (i32 i = rowStart; i < rowEnd; ++i) {

@@ -8,7 +8,10 @@
 namespace rle {
 
 // True when `tokens` holds exactly `height` complete rows of `width` pixels
-// in at most `tokenCount` tokens, with no run reading past the stream.
-bool ValidateStream(const u16* tokens, i32 tokenCount, i32 width, i32 height, u16 key);
+// in at most `tokenCount` tokens, with no run reading past the stream. When
+// `rowStarts` is given (height + 1 entries), a valid stream's row r starts at
+// token rowStarts[r], and rowStarts[height] is where the last row ends.
+bool ValidateStream(const u16* tokens, i32 tokenCount, i32 width, i32 height, u16 key,
+                    i32* rowStarts = nullptr);
 
 }  // namespace rle

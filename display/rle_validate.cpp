@@ -2,10 +2,12 @@
 
 namespace rle {
 
-bool ValidateStream(const u16* tokens, i32 tokenCount, i32 width, i32 height, u16 key) {
+bool ValidateStream(const u16* tokens, i32 tokenCount, i32 width, i32 height, u16 key,
+                    i32* rowStarts) {
     if (!tokens || tokenCount < 0 || width <= 0 || height <= 0) return false;
     i32 at = 0;
     for (i32 row = 0; row < height; ++row) {
+        if (rowStarts) rowStarts[row] = at;
         i32 filled = 0;
         while (filled < width) {
             if (at >= tokenCount) return false;
@@ -23,6 +25,7 @@ bool ValidateStream(const u16* tokens, i32 tokenCount, i32 width, i32 height, u1
             }
         }
     }
+    if (rowStarts) rowStarts[height] = at;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "display/rle.h"
 
@@ -18,6 +19,7 @@ void CSprite::Create(i32 w, i32 h) {
     width = w;
     height = h;
     streamTokens = -1;
+    rowStarts.clear();
     i64 n = (w > 0 && h > 0) ? static_cast<i64>(w) * h : 0;
     if (n <= 0 || n > (i64{1} << 28)) {
         // Nothing sensible to hold: keep an empty image.
@@ -35,8 +37,14 @@ void CSprite::Recreate(i32 w, i32 h) {
 
 bool CSprite::ValidateStream(i32 tokenCount) {
     streamTokens = -1;
-    if (!pixels || tokenCount < 0 || tokenCount > capacity) return false;
-    if (!rle::ValidateStream(pixels, tokenCount, width, height, key)) return false;
+    rowStarts.clear();
+    if (!pixels || tokenCount < 0 || tokenCount > capacity || height <= 0) return false;
+    std::vector<i32> starts(static_cast<size_t>(height) + 1);
+    if (!rle::ValidateStream(pixels, tokenCount, width, height, key, starts.data())) return false;
+    rowStarts = std::move(starts);
+    validWidth = width;
+    validHeight = height;
+    validKey = key;
     streamTokens = tokenCount;
     return true;
 }

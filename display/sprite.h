@@ -1,6 +1,8 @@
 // Images, animations and sprite sets. A CSprite is either a plain image of
 // 16-bit pixels or one animation frame held as a run-length token stream.
 #pragma once
+#include <vector>
+
 #include "platform/types.h"
 
 class CSprite {
@@ -27,10 +29,22 @@ class CSprite {
     u16* pixels = nullptr;
     u16 key = 0;
 
+    // True when the stream was validated for the frame's present width,
+    // height and key: the blits then take the fast loops and the row table.
+    bool StreamMatches() const {
+        return streamTokens >= 0 && width == validWidth && height == validHeight && key == validKey;
+    }
+
     // Bookkeeping kept beside the fields above: the buffer's size in u16
     // units, and the token count its stream was validated for.
     i32 capacity = 0;
     i32 streamTokens = -1;
+    // What the stream was validated with, and the token at which each of its
+    // rows starts (height + 1 entries, the last one where the last row ends).
+    i32 validWidth = 0;
+    i32 validHeight = 0;
+    u16 validKey = 0;
+    std::vector<i32> rowStarts;
 };
 
 constexpr int kMaxFrames = 256;

@@ -12,6 +12,7 @@
 #include "display/display_setup.h"
 #include "display/screen_images.h"
 #include "display/sprite.h"
+#include "ui/mouse.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
 #include "world/map.h"
@@ -20,8 +21,6 @@
 
 u8 g_cursorKind = 0;
 u8 g_shownCursorKind = 0;
-plat::CursorKind g_cursors[4] = {plat::CursorKind::Normal, plat::CursorKind::Normal,
-                                 plat::CursorKind::Normal, plat::CursorKind::Normal};
 i32 g_quickSlotHoverStart = 0;
 
 namespace {

@@ -13,8 +13,6 @@ extern u8 g_cursorKind;
 // The kind last passed to the system; the cursor changes only when the
 // wanted kind differs from it.
 extern u8 g_shownCursorKind;
-// The four cursors, by kind (set at start-up).
-extern plat::CursorKind g_cursors[4];
 // Clock time from which an item quick slot's tooltip delay is counted.
 extern i32 g_quickSlotHoverStart;
 

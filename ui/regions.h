@@ -47,6 +47,21 @@ inline constexpr ScreenRegions kScreen = {
     Incl(INT_MIN, 411, INT_MAX, INT_MAX), Incl(0, 0, 319, 479), Incl(320, 0, 639, 479), 320, 392,
 };
 
+// The pages' halves for the mouse routing above the status bar (strict
+// bounds): left of column 320 the left page, right of it the right page.
+// Column 320 is neither: a press there reaches the right page only while
+// both pages are open, and with one page open a release there drops a
+// dragged bag item onto the view. The view's drop area is what the open
+// pages' halves leave: all of it with no page, x >= 320 with the left page
+// alone, x <= 320 with the right page alone, none with both.
+struct PageHalves {
+    Rect left, right;
+};
+inline constexpr PageHalves kPageHalves = {
+    Strict(INT_MIN, INT_MIN, 320, 411),
+    Strict(320, INT_MIN, INT_MAX, 411),
+};
+
 // The status bar (inclusive bounds throughout).
 struct StatusBarRegions {
     Rect menuButton;
@@ -87,6 +102,10 @@ inline constexpr MainMenuRegions kMainMenu = {
     Strict(220, 320, 420, 335),
 };
 inline constexpr i32 kSliderX0 = 220;
+// The level a slider press at x sets: 0 at x 221, 99 at x 419.
+constexpr i32 SliderLevel(i32 x) {
+    return (x - kSliderX0) / 2;
+}
 
 // The character window, left page 0 (inclusive bounds).
 struct CharWindowRegions {
@@ -119,6 +138,13 @@ inline constexpr BagRegions kBag = {
     Incl(362, 216, 509, 223),
 };
 inline constexpr i32 kBagGridX0 = 363, kBagGridY0 = 228, kBagCell = 47;
+// Three rows of 30 bag slots, five columns shown from the scroll column on.
+inline constexpr i32 kBagSlotsPerRow = 30;
+// The bag slot under (x, y) of the grid with the shown columns starting at
+// `scroll`.
+constexpr i32 BagSlotAt(i32 x, i32 y, i32 scroll) {
+    return ((y - kBagGridY0) / kBagCell) * kBagSlotsPerRow + scroll + (x - kBagGridX0) / kBagCell;
+}
 inline constexpr i32 kBagTabX0 = 361, kBagTabWidth = 25;
 
 // The spell book, right page 3 (inclusive bounds).

@@ -1,6 +1,7 @@
 #include "ui/statusbar.h"
 
 #include "core/player.h"
+#include "core/quick_slots.h"
 #include "core/tables.h"
 #include "net/commands.h"
 #include "platform/window.h"
@@ -81,6 +82,7 @@ bool DropOnItemSlot(i32 x) {
         if (QuickSlotCode(g_quickSlots[n]) == code) return false;
     SendSetQuickSlot(static_cast<u8>(q), static_cast<u8>(g_draggedSlot));
     g_quickSlots[q] = g_draggedSlot;
+    RecountQuickSlots();
     ui::PlayInterfaceSound(1);
     return true;
 }

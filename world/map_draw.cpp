@@ -1,6 +1,8 @@
 // Map drawing: ground bands, ground glows, marks and items, objects and
 // actors from the back of the screen to the front, speech bubbles; and the
 // light grid of light mode.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -65,6 +67,39 @@ void ForEachPart(CSpriteSet* set, i64 index, Fn draw) {
     }
 }
 
+// Raises the light grid's cells (rows 0..101) under an s x s mask centred on
+// cell (c, q) to the mask's values (mode 0) or to s / 2 minus them (other
+// modes); zero mask bytes leave their cells. The rows and columns that fall
+// outside the grid are cut off before the loops, and mode 0, the map's own
+// lights, takes 16 cells at a time.
+void StampLightMask(u8* grid, const u8* mask, i32 s, i32 c, i32 q, i32 mode) {
+    constexpr i32 kLitRows = kLitCells / 80;
+    const i32 h = s / 2;
+    const i32 k0 = std::max(0, h - c), k1 = std::min(s, 80 + h - c);
+    const i32 i0 = std::max(0, h - q), i1 = std::min(s, kLitRows + h - q);
+    if (k0 >= k1 || i0 >= i1) return;
+    for (i32 i = i0; i < i1; ++i) {
+        u8* g = grid + static_cast<i64>(q - h + i) * 80 + (c - h);
+        const u8* m = mask + i * s;
+        i32 k = k0;
+        if (mode == 0) {
+            // A mask byte counts as a signed value: bytes above 127 raise nothing.
+            for (; k + 16 <= k1; k += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + k));
+                const __m128i pos = _mm_and_si128(v, _mm_cmpgt_epi8(v, _mm_setzero_si128()));
+                __m128i* to = reinterpret_cast<__m128i*>(g + k);
+                _mm_storeu_si128(to, _mm_max_epu8(_mm_loadu_si128(to), pos));
+            }
+        }
+        for (; k < k1; ++k) {
+            const i32 v = static_cast<i8>(m[k]);
+            if (v == 0) continue;
+            const i32 want = mode == 0 ? v : h - v;
+            if (g[k] < want) g[k] = static_cast<u8>(want);
+        }
+    }
+}
+
 }  // namespace
 
 i32 CMap::AddLight(i32, i32 x, i32 y, i32 size, u16 colour, i32 mode) {
@@ -87,26 +122,9 @@ void CMap::BuildLightMap() {
         LightSource* l = lightSources[slot];
         if (!l || l->inUse != 1) continue;
         const i32 s = l->size;
-        const i32 h = s / 2;
-        const i32 c = l->x / 8;
-        const i32 q = l->y / 4;
         const i32 maskIndex = (s - 20) / 10;
-        if (lightGrid && s >= 20 && s <= 80 && s % 10 == 0 && lightMasks[maskIndex]) {
-            const u8* mask = lightMasks[maskIndex];
-            const i32 k0 = std::max(0, h - c);
-            const i32 k1 = std::min(s, 80 + h - c);
-            for (i32 i = 0; i < s; ++i) {
-                const i64 rowBase = (static_cast<i64>(q) - h + i) * 80 + c - h;
-                for (i32 k = k0; k < k1; ++k) {
-                    const i64 p = rowBase + k;
-                    if (p < 0 || p >= kLitCells) continue;
-                    const i32 m = static_cast<i8>(mask[i * s + k]);
-                    if (m == 0) continue;
-                    const i32 v = l->mode == 0 ? m : h - m;
-                    if (lightGrid[p] < v) lightGrid[p] = static_cast<u8>(v);
-                }
-            }
-        }
+        if (lightGrid && s >= 20 && s <= 80 && s % 10 == 0 && lightMasks[maskIndex])
+            StampLightMask(lightGrid, lightMasks[maskIndex], s, l->x / 8, l->y / 4, l->mode);
         l->inUse = 0;
     }
 }

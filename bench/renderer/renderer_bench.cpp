@@ -1,16 +1,23 @@
 // The sprite blits and fills next to SDL2 drawing the same pixels (a
 // colour-keyed RGB565 surface with RLE acceleration; the 50 % forms as an
 // alpha-modulated blit at 128) and next to memcpy/memset of the same bytes.
+// Every blit case is drawn whole and cut at each of the four screen edges
+// (half of each frame beyond it); beside each, the ceiling: one memcpy per
+// visible opaque run. "ours" uses the instruction set the processor has
+// (AVX2 where present), "ours_sse2" the baseline loops.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "display/renderer.h"
+#include "display/simd.h"
 #include "display/sprite.h"
 
 namespace {
@@ -122,9 +129,8 @@ struct Scene {
     i64 opaque = 0;
     std::vector<u16> opaqueBytes;  // every frame's opaque pixels, for the memcpy ceiling
     struct Run {
-        i32 dst, src, n;
+        i32 dst, src, n;  // destination and source offsets, length
     };
-    std::vector<Run> runs;  // every opaque run: destination and source offsets
 };
 
 void AddFrame(Scene& sc, Shape shape, i32 x, i32 y) {
@@ -147,11 +153,7 @@ void AddFrame(Scene& sc, Shape shape, i32 x, i32 y) {
         for (i32 xx = 0; xx < shape.w;) {
             i32 e = xx;
             while (e < shape.w && shape.px[yy * shape.w + e] != kKey) ++e;
-            if (e > xx) {
-                sc.runs.push_back(
-                    {(y + yy) * kPitch + x + xx, static_cast<i32>(sc.opaqueBytes.size()), e - xx});
-                for (i32 i = xx; i < e; ++i) sc.opaqueBytes.push_back(shape.px[yy * shape.w + i]);
-            }
+            for (i32 i = xx; i < e; ++i) sc.opaqueBytes.push_back(shape.px[yy * shape.w + i]);
             xx = e + 1;
         }
     }
@@ -205,77 +207,142 @@ Scene& Pick(int which) {
     return which == 0 ? Characters() : Screen();
 }
 
-void Report(benchmark::State& state, const Scene& sc) {
-    state.SetBytesProcessed(state.iterations() * sc.opaque * 2);
-    i64 all = 0, runs = 0;
-    for (const Frame& f : sc.frames) {
-        all += static_cast<i64>(f.shape.w) * f.shape.h;
-        runs += f.shape.opaqueRuns;
+// Where a frame is drawn in each case: 0 where the scene puts it; 1 to 4
+// half of it beyond the left, right, top or bottom edge.
+enum Edge { kWhole, kLeft, kRight, kTop, kBottom };
+
+void Place(const Frame& f, int edge, i32& x, i32& y) {
+    x = f.x;
+    y = f.y;
+    switch (edge) {
+        case kLeft:
+            x = -f.shape.w / 2;
+            break;
+        case kRight:
+            x = 640 - f.shape.w / 2;
+            break;
+        case kTop:
+            y = -f.shape.h / 2;
+            break;
+        case kBottom:
+            y = 480 - f.shape.h / 2;
+            break;
+        default:
+            break;
     }
-    state.counters["clear_pct"] = 100.0 * static_cast<double>(all - sc.opaque) / all;
-    state.counters["px_per_run"] = static_cast<double>(sc.opaque) / runs;
+}
+
+// The visible opaque runs of a scene in one case: destination and source
+// offsets, for the memcpy ceiling.
+struct VisibleRuns {
+    std::vector<Scene::Run> runs;
+    i64 pixels = 0;
+};
+
+const VisibleRuns& Visible(int scene, int edge) {
+    static std::vector<VisibleRuns>* all = new std::vector<VisibleRuns>(10);
+    VisibleRuns& v = (*all)[scene * 5 + edge];
+    if (!v.runs.empty()) return v;
+    Scene& sc = Pick(scene);
+    i32 src = 0;
+    for (const Frame& f : sc.frames) {
+        i32 x, y;
+        Place(f, edge, x, y);
+        const Shape& sh = f.shape;
+        for (i32 yy = 0; yy < sh.h; ++yy) {
+            for (i32 xx = 0; xx < sh.w;) {
+                i32 e = xx;
+                while (e < sh.w && sh.px[yy * sh.w + e] != kKey) ++e;
+                const i32 a = std::max(xx, -x), b = std::min(e, 640 - x);
+                const i32 row = y + yy;
+                if (a < b && row >= 0 && row < 480) {
+                    v.runs.push_back({row * kPitch + x + a, src + (a - xx), b - a});
+                    v.pixels += b - a;
+                }
+                src += e - xx;
+                xx = e + 1;
+            }
+        }
+    }
+    return v;
+}
+
+void Report(benchmark::State& state, int scene, int edge) {
+    const VisibleRuns& v = Visible(scene, edge);
+    state.SetBytesProcessed(state.iterations() * v.pixels * 2);
+    state.counters["px_per_run"] = static_cast<double>(v.pixels) / v.runs.size();
 }
 
 enum class Op { kCopy, kHalf, kTint, kTable };
 
-template <Op op>
+// Forces the baseline loops for the length of one benchmark.
+struct LevelScope {
+    explicit LevelScope(bool sse2) : was(simd::Active()) {
+        if (sse2) simd::SetLevel(simd::Level::kSse2);
+    }
+    ~LevelScope() { simd::SetLevel(was); }
+    simd::Level was;
+};
+
+template <Op op, bool kSse2 = false>
 void BM_Ours(benchmark::State& state) {
-    Scene& sc = Pick(static_cast<int>(state.range(0)));
+    const int scene = static_cast<int>(state.range(0)), edge = static_cast<int>(state.range(1));
+    Scene& sc = Pick(scene);
     CRenderer& r = Renderer();
     u16* d = Dst().pixels.data();
+    LevelScope level(kSse2);
+    std::vector<std::pair<i32, i32>> at;
+    for (const Frame& f : sc.frames) {
+        i32 x, y;
+        Place(f, edge, x, y);
+        at.emplace_back(x, y);
+    }
     for (auto _ : state) {
-        for (const Frame& f : sc.frames) {
-            const i32 L = f.sprite->streamTokens;
+        for (size_t i = 0; i < sc.frames.size(); ++i) {
+            const Frame& f = sc.frames[i];
+            const i32 L = f.sprite->streamTokens, x = at[i].first, y = at[i].second;
             switch (op) {
                 case Op::kCopy:
-                    r.BlitRle(d, *f.sprite, f.x, f.y, L, kPitch);
+                    r.BlitRle(d, *f.sprite, x, y, L, kPitch);
                     break;
                 case Op::kHalf:
-                    r.BlitRleHalf(d, *f.sprite, f.x, f.y, L, kPitch);
+                    r.BlitRleHalf(d, *f.sprite, x, y, L, kPitch);
                     break;
                 case Op::kTint:
-                    r.BlitRleTint(d, *f.sprite, f.x, f.y, 0x39E7, L, kPitch);
+                    r.BlitRleTint(d, *f.sprite, x, y, 0x39E7, L, kPitch);
                     break;
                 case Op::kTable:
-                    r.BlitRleTable(d, *f.sprite, f.x, f.y, L, kPitch);
+                    r.BlitRleTable(d, *f.sprite, x, y, L, kPitch);
                     break;
             }
         }
         benchmark::ClobberMemory();
     }
-    Report(state, sc);
-}
-
-// The same frames, clipped: half of each beyond the left edge (x - 32 or -320).
-void BM_OursClipped(benchmark::State& state) {
-    Scene& sc = Pick(static_cast<int>(state.range(0)));
-    CRenderer& r = Renderer();
-    u16* d = Dst().pixels.data();
-    for (auto _ : state) {
-        for (const Frame& f : sc.frames)
-            r.BlitRle(d, *f.sprite, -f.shape.w / 2, f.y, f.sprite->streamTokens, kPitch);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * sc.opaque);  // about half the pixels
+    Report(state, scene, edge);
 }
 
 void BM_Sdl(benchmark::State& state, bool half) {
-    Scene& sc = Pick(static_cast<int>(state.range(0)));
+    const int scene = static_cast<int>(state.range(0)), edge = static_cast<int>(state.range(1));
+    Scene& sc = Pick(scene);
     Target& t = Dst();
+    std::vector<SDL_Rect> at;
     for (Frame& f : sc.frames) {
         SDL_SetSurfaceAlphaMod(f.surface, half ? 128 : 255);
         SDL_SetSurfaceBlendMode(f.surface, half ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_Rect at{f.x, f.y, f.shape.w, f.shape.h};
-        SDL_BlitSurface(f.surface, nullptr, t.surface, &at);  // encodes the RLE form
+        i32 x, y;
+        Place(f, edge, x, y);
+        at.push_back({x, y, f.shape.w, f.shape.h});
+        SDL_Rect r = at.back();
+        SDL_BlitSurface(f.surface, nullptr, t.surface, &r);  // encodes the RLE form
     }
     for (auto _ : state) {
-        for (Frame& f : sc.frames) {
-            SDL_Rect at{f.x, f.y, f.shape.w, f.shape.h};
-            SDL_BlitSurface(f.surface, nullptr, t.surface, &at);
+        for (size_t i = 0; i < sc.frames.size(); ++i) {
+            SDL_Rect r = at[i];  // SDL writes the clipped rectangle back
+            SDL_BlitSurface(sc.frames[i].surface, nullptr, t.surface, &r);
         }
         benchmark::ClobberMemory();
     }
-    Report(state, sc);
+    Report(state, scene, edge);
 }
 void BM_SdlRle(benchmark::State& state) {
     BM_Sdl(state, false);
@@ -284,7 +351,22 @@ void BM_SdlRleAlpha128(benchmark::State& state) {
     BM_Sdl(state, true);
 }
 
-// The ceiling: each frame's opaque pixels as one memcpy.
+// The ceiling: the visible opaque runs as one memcpy each, without reading a
+// stream.
+void BM_MemcpyRuns(benchmark::State& state) {
+    const int scene = static_cast<int>(state.range(0)), edge = static_cast<int>(state.range(1));
+    const Scene& sc = Pick(scene);
+    const VisibleRuns& v = Visible(scene, edge);
+    u16* d = Dst().pixels.data();
+    for (auto _ : state) {
+        const u16* s = sc.opaqueBytes.data();
+        for (const Scene::Run& r : v.runs) std::memcpy(d + r.dst, s + r.src, r.n * 2);
+        benchmark::ClobberMemory();
+    }
+    Report(state, scene, edge);
+}
+
+// Each whole frame's opaque pixels as one memcpy: no rows and no runs.
 void BM_MemcpyOpaque(benchmark::State& state) {
     Scene& sc = Pick(static_cast<int>(state.range(0)));
     u16* d = Dst().pixels.data();
@@ -297,20 +379,7 @@ void BM_MemcpyOpaque(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
-    Report(state, sc);
-}
-
-// The same runs as one memcpy each: the cost of the copies alone, without
-// reading a stream.
-void BM_MemcpyRuns(benchmark::State& state) {
-    Scene& sc = Pick(static_cast<int>(state.range(0)));
-    u16* d = Dst().pixels.data();
-    for (auto _ : state) {
-        const u16* s = sc.opaqueBytes.data();
-        for (const Scene::Run& r : sc.runs) std::memcpy(d + r.dst, s + r.src, r.n * 2);
-        benchmark::ClobberMemory();
-    }
-    Report(state, sc);
+    Report(state, static_cast<int>(state.range(0)), kWhole);
 }
 
 // Fills: a full screen and a 200 x 100 panel.
@@ -352,9 +421,15 @@ void BM_Memset(benchmark::State& state) {
     FillArea(state, w, h);
 }
 
-// 0: eight 64 x 96 character frames; 1: one full-screen frame.
-void Frames(benchmark::internal::Benchmark* b) {
-    b->ArgName("fullscreen")->Arg(0)->Arg(1);
+// scene 0: eight 64 x 96 character frames; 1: one full-screen frame.
+// edge: 0 whole, 1 left, 2 right, 3 top, 4 bottom (half beyond that edge).
+void Cases(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"scene", "edge"});
+    for (int scene = 0; scene < 2; ++scene)
+        for (int edge = 0; edge < 5; ++edge) b->Args({scene, edge});
+}
+void Scenes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"scene"})->Arg(0)->Arg(1);
 }
 // 0: the whole screen; 1: a 200 x 100 panel.
 void Areas(benchmark::internal::Benchmark* b) {
@@ -363,16 +438,17 @@ void Areas(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_Ours<Op::kCopy>)->Name("BlitRle/ours")->Apply(Frames);
-BENCHMARK(BM_SdlRle)->Name("BlitRle/sdl")->Apply(Frames);
-BENCHMARK(BM_MemcpyOpaque)->Name("BlitRle/memcpy")->Apply(Frames);
-BENCHMARK(BM_MemcpyRuns)->Name("BlitRle/memcpy_per_run")->Apply(Frames);
-BENCHMARK(BM_OursClipped)->Name("BlitRle/ours_clipped")->Apply(Frames);
-BENCHMARK(BM_Ours<Op::kHalf>)->Name("BlitRleHalf/ours")->Apply(Frames);
-BENCHMARK(BM_SdlRleAlpha128)->Name("BlitRleHalf/sdl_alpha128")->Apply(Frames);
-BENCHMARK(BM_Ours<Op::kTint>)->Name("BlitRleTint/ours")->Apply(Frames);
-BENCHMARK(BM_SdlRleAlpha128)->Name("BlitRleTint/sdl_alpha128")->Apply(Frames);
-BENCHMARK(BM_Ours<Op::kTable>)->Name("BlitRleTable/ours")->Apply(Frames);
+BENCHMARK(BM_Ours<Op::kCopy>)->Name("BlitRle/ours")->Apply(Cases);
+BENCHMARK(BM_Ours<Op::kCopy, true>)->Name("BlitRle/ours_sse2")->Apply(Cases);
+BENCHMARK(BM_SdlRle)->Name("BlitRle/sdl")->Apply(Cases);
+BENCHMARK(BM_MemcpyRuns)->Name("BlitRle/memcpy_per_run")->Apply(Cases);
+BENCHMARK(BM_MemcpyOpaque)->Name("BlitRle/memcpy_once")->Apply(Scenes);
+BENCHMARK(BM_Ours<Op::kHalf>)->Name("BlitRleHalf/ours")->Apply(Cases);
+BENCHMARK(BM_Ours<Op::kHalf, true>)->Name("BlitRleHalf/ours_sse2")->Apply(Cases);
+BENCHMARK(BM_SdlRleAlpha128)->Name("BlitRleHalf/sdl_alpha128")->Apply(Cases);
+BENCHMARK(BM_Ours<Op::kTint>)->Name("BlitRleTint/ours")->Apply(Cases);
+BENCHMARK(BM_Ours<Op::kTint, true>)->Name("BlitRleTint/ours_sse2")->Apply(Cases);
+BENCHMARK(BM_Ours<Op::kTable>)->Name("BlitRleTable/ours")->Apply(Cases);
 BENCHMARK(BM_FillRect)->Name("FillRect/ours")->Apply(Areas);
 BENCHMARK(BM_SdlFillRect)->Name("FillRect/sdl")->Apply(Areas);
 BENCHMARK(BM_Memset)->Name("FillRect/memset")->Apply(Areas);

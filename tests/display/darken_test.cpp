@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
+#include <tuple>
 
 #include "core/editcfg.h"
 #include "display/display_setup.h"
+#include "display/simd.h"
 #include "screen.h"
 
 namespace {
@@ -57,15 +60,32 @@ void Darken(TestScreen& s, bool rgb555) {
     }
 }
 
-class DarkenTest : public ::testing::TestWithParam<bool> {
+// Each test runs on both pixel formats and on every instruction set: the
+// SSE2 loops and the AVX2 ones (skipped, and said so, where the processor
+// has no AVX2).
+class DarkenTest : public ::testing::TestWithParam<std::tuple<bool, simd::Level>> {
   protected:
-    void SetUp() override { std::memset(g_lightLevels, 0, sizeof g_lightLevels); }
-    bool rgb555() const { return GetParam(); }
+    void TearDown() override { simd::SetLevel(simd::Level::kAvx2); }
+    void SetUp() override {
+        const simd::Level level = std::get<1>(GetParam());
+        if (level == simd::Level::kAvx2 && !simd::CpuHasAvx2())
+            GTEST_SKIP() << "this processor has no AVX2: only the SSE2 loops are checked here";
+        ASSERT_EQ(simd::SetLevel(level), level);
+        std::memset(g_lightLevels, 0, sizeof g_lightLevels);
+    }
+    bool rgb555() const { return std::get<0>(GetParam()); }
     u16 white() const { return rgb555() ? 0x7FFF : 0xFFFF; }
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, DarkenTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Rgb555" : "Rgb565"; });
+INSTANTIATE_TEST_SUITE_P(Formats, DarkenTest,
+                         ::testing::Combine(::testing::Values(false, true),
+                                            ::testing::Values(simd::Level::kSse2,
+                                                              simd::Level::kAvx2)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Rgb555" : "Rgb565") +
+                                    (std::get<1>(info.param) == simd::Level::kAvx2 ? "Avx2"
+                                                                                   : "Sse2");
+                         });
 
 TEST(DarkenFactor, FollowsTheLevelTable) {
     const u8 kWant[11] = {10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};

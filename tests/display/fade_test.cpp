@@ -6,11 +6,14 @@
 #include <climits>
 #include <cstring>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/editcfg.h"
 #include "core/game_clock.h"
 #include "display/display_setup.h"
+#include "display/simd.h"
 #include "platform/clock.h"
 #include "screen.h"
 
@@ -53,18 +56,33 @@ i32 Blend(TestScreen& s, bool rgb555, u16 alpha, u16 key = 0xFFFF, i32 count = k
                   : BlendCells565(s.data(), alpha, key, count, kPitch);
 }
 
-class BlendTest : public ::testing::TestWithParam<bool> {
+// Each test runs on both pixel formats and on every instruction set: the
+// SSE2 loops and the AVX2 ones (skipped, and said so, where the processor
+// has no AVX2).
+class BlendTest : public ::testing::TestWithParam<std::tuple<bool, simd::Level>> {
   protected:
+    void TearDown() override { simd::SetLevel(simd::Level::kAvx2); }
     void SetUp() override {
+        const simd::Level level = std::get<1>(GetParam());
+        if (level == simd::Level::kAvx2 && !simd::CpuHasAvx2())
+            GTEST_SKIP() << "this processor has no AVX2: only the SSE2 loops are checked here";
+        ASSERT_EQ(simd::SetLevel(level), level);
         std::memset(g_lightLevels, 0, sizeof g_lightLevels);
         std::memset(g_lightColors, 0, sizeof g_lightColors);
     }
-    bool rgb555() const { return GetParam(); }
+    bool rgb555() const { return std::get<0>(GetParam()); }
     u16 white() const { return rgb555() ? 0x7FFF : 0xFFFF; }
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, BlendTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Rgb555" : "Rgb565"; });
+INSTANTIATE_TEST_SUITE_P(Formats, BlendTest,
+                         ::testing::Combine(::testing::Values(false, true),
+                                            ::testing::Values(simd::Level::kSse2,
+                                                              simd::Level::kAvx2)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Rgb555" : "Rgb565") +
+                                    (std::get<1>(info.param) == simd::Level::kAvx2 ? "Avx2"
+                                                                                   : "Sse2");
+                         });
 
 TEST(Blend, GoldenValuesOfWhiteTowardBlack) {
     struct Case {

@@ -261,6 +261,27 @@ TEST_F(Blits, UnvalidatedFramesAndShortTokenCountsAreBounded) {
     EXPECT_EQ(Changed(), 8);
 }
 
+TEST_F(Blits, FramesChangedAfterValidationReadOnlyTheValidatedTokens) {
+    Make(Numbered(4, 4));
+    // Taller and wider than validated: the walk reads the 4 validated rows'
+    // tokens as rows of 8 pixels and stops where they end.
+    f.width = 8;
+    f.height = 100;
+    r.BlitRle(s.Pixels(), f, 0, 0, L(), 640);
+    EXPECT_EQ(s.At(0, 0), Num(0, 0));
+    EXPECT_EQ(s.At(4, 0), Num(0, 1));  // row 1 of the stream continues row 0
+    EXPECT_EQ(s.At(0, 2), kFill);      // only two 8-pixel rows were in the stream
+    EXPECT_EQ(Changed(), 16);
+    r.BlitRle(s.Pixels(), f, -2, -1, L(), 640);
+    EXPECT_TRUE(s.GuardsIntact(kFill));
+    EXPECT_EQ(s.At(0, 0), Num(2, 2));
+    // The key changed: the pixel tokens now read as runs; nothing escapes.
+    Make(Numbered(4, 4));
+    f.SetColorKey(Num(1, 0));
+    r.BlitRle(s.Pixels(), f, 630, 470, L(), 640);
+    EXPECT_TRUE(s.GuardsIntact(kFill));
+}
+
 class Stamp : public Blits {
   protected:
     std::vector<u32> grid = std::vector<u32>(40 * 120, 0);

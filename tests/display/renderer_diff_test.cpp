@@ -1,13 +1,16 @@
 // Every blit against the plain reference walk: random keyed images, encoded,
 // drawn at random positions (above, left of, right of and below the surface,
 // clipped at several sides at once), in both pixel formats, with the clip
-// bottom at 420 and 480, and with fewer tokens than the stream holds.
+// bottom at 420 and 480, and with fewer tokens than the stream holds; once
+// with the SSE2 loops and once with the AVX2 ones (skipped, and said so, on a
+// processor without AVX2).
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <random>
 #include <string>
 
+#include "display/simd.h"
 #include "renderer_test_util.h"
 
 namespace {
@@ -41,12 +44,22 @@ enum Variant { kPlain, kFrom, kHalf, kTint, kTable, kVariants };
 struct Case {
     u8 depth;
     i32 clipMaxY;
+    simd::Level level;
 };
 void PrintTo(const Case& c, std::ostream* os) {
-    *os << "RGB" << (c.depth == 15 ? "555" : "565") << " clipMaxY " << c.clipMaxY;
+    *os << "RGB" << (c.depth == 15 ? "555" : "565") << " clipMaxY " << c.clipMaxY
+        << (c.level == simd::Level::kAvx2 ? " AVX2" : " SSE2");
 }
 
-class BlitDifferential : public ::testing::TestWithParam<Case> {};
+class BlitDifferential : public ::testing::TestWithParam<Case> {
+  protected:
+    void SetUp() override {
+        if (GetParam().level == simd::Level::kAvx2 && !simd::CpuHasAvx2())
+            GTEST_SKIP() << "this processor has no AVX2: only the SSE2 loops are checked here";
+        ASSERT_EQ(simd::SetLevel(GetParam().level), GetParam().level);
+    }
+    void TearDown() override { simd::SetLevel(simd::Level::kAvx2); }
+};
 
 TEST_P(BlitDifferential, EveryVariantMatchesTheReferenceWalk) {
     const Case param = GetParam();
@@ -148,12 +161,16 @@ TEST_P(BlitDifferential, EveryVariantMatchesTheReferenceWalk) {
     }
 }
 
+constexpr simd::Level kSse2 = simd::Level::kSse2, kAvx2 = simd::Level::kAvx2;
 INSTANTIATE_TEST_SUITE_P(Formats, BlitDifferential,
-                         ::testing::Values(Case{16, 480}, Case{15, 480}, Case{16, 420},
-                                           Case{15, 420}),
+                         ::testing::Values(Case{16, 480, kSse2}, Case{15, 480, kSse2},
+                                           Case{16, 420, kSse2}, Case{15, 420, kSse2},
+                                           Case{16, 480, kAvx2}, Case{15, 480, kAvx2},
+                                           Case{16, 420, kAvx2}, Case{15, 420, kAvx2}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.depth == 15 ? "Rgb555" : "Rgb565") +
-                                    "Bottom" + std::to_string(info.param.clipMaxY);
+                                    "Bottom" + std::to_string(info.param.clipMaxY) +
+                                    (info.param.level == kAvx2 ? "Avx2" : "Sse2");
                          });
 
 }  // namespace

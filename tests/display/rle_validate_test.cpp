@@ -62,4 +62,27 @@ TEST(RleValidate, SpriteRecordsTheCountAndRefusesMoreThanItHolds) {
     EXPECT_EQ(f.streamTokens, -1);
 }
 
+TEST(RleValidate, RowTableGivesWhereEveryRowStarts) {
+    // Rows: [marker 1, opaque 2], [opaque 3], [marker 0, marker 3], then stray tokens.
+    const std::vector<u16> s = {K, 1, 2, 7, 8, 3, 4, 5, 6, K, 0, K, 3, 99};
+    std::vector<i32> starts(4, -1);
+    ASSERT_TRUE(rle::ValidateStream(s.data(), static_cast<i32>(s.size()), 3, 3, K, starts.data()));
+    EXPECT_EQ(starts, (std::vector<i32>{0, 5, 9, 13}));
+
+    CSprite f;
+    f.Create(static_cast<i32>(s.size()), 1);
+    std::copy(s.begin(), s.end(), f.pixels);
+    f.width = 3;
+    f.height = 3;
+    f.SetColorKey(K);
+    ASSERT_TRUE(f.ValidateStream(static_cast<i32>(s.size())));
+    EXPECT_EQ(f.rowStarts, starts);
+    EXPECT_TRUE(f.StreamMatches());
+    f.height = 2;  // changed after validation: the fast loops no longer apply
+    EXPECT_FALSE(f.StreamMatches());
+    f.Recreate(4, 4);  // a new buffer forgets the old stream
+    EXPECT_TRUE(f.rowStarts.empty());
+    EXPECT_EQ(f.streamTokens, -1);
+}
+
 }  // namespace

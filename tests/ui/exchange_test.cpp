@@ -35,7 +35,6 @@ class ExchangeTest : public TradeFixture {
 };
 
 TEST_F(ExchangeTest, ADraggedItemTakesTheFirstFreeRowAndIsOffered) {
-    SKIP_UNLESS_SENDERS_LIVE();
     g_exchangeSides[0].gold[0] = 500;  // row 0 holds gold
     DropFromBag(3, 200, 200);
     EXPECT_EQ(g_exchangeSides[0].bagIndexes[1], 3);
@@ -57,7 +56,6 @@ TEST_F(ExchangeTest, ADraggedItemTakesTheFirstFreeRowAndIsOffered) {
 }
 
 TEST_F(ExchangeTest, ASeventhOfferAndASlotOfferedInAnyRowAreRefused) {
-    SKIP_UNLESS_SENDERS_LIVE();
     // A slot offered in a row after the first free one is still a duplicate.
     g_exchangeSides[0].bagIndexes[2] = 5;
     DropFromBag(5, 100, 100);
@@ -76,7 +74,6 @@ TEST_F(ExchangeTest, ASeventhOfferAndASlotOfferedInAnyRowAreRefused) {
 }
 
 TEST_F(ExchangeTest, TheRightButtonTakesBackAnItemOrOpensTheBoxForGold) {
-    SKIP_UNLESS_SENDERS_LIVE();
     ExchangeSide& own = g_exchangeSides[0];
     own.itemCodes[1] = kRedPotion;
     own.bagIndexes[1] = 3;
@@ -100,7 +97,6 @@ TEST_F(ExchangeTest, TheRightButtonTakesBackAnItemOrOpensTheBoxForGold) {
 }
 
 TEST_F(ExchangeTest, ButtonsActOnlyAfterTheirOwnPress) {
-    SKIP_UNLESS_SENDERS_LIVE();
     const ui::Rect cancel = ui::kTradeButtons.cancel, reset = ui::kTradeButtons.reset,
                    confirm = ui::kTradeButtons.confirm;
     // An item dropped on the confirm button is offered, not confirmed.

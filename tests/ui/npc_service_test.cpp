@@ -25,7 +25,6 @@ class NpcServiceTest : public TradeFixture {
 };
 
 TEST_F(NpcServiceTest, RepairAtAnNpcThatDoesNotOfferItDoesNothing) {
-    SKIP_UNLESS_SENDERS_LIVE();
     const ui::Rect repair = ui::kNpcService.repair;
     for (int type : {0, 1, 5, -1}) {
         Npc(2, type);
@@ -39,7 +38,6 @@ TEST_F(NpcServiceTest, RepairAtAnNpcThatDoesNotOfferItDoesNothing) {
 }
 
 TEST_F(NpcServiceTest, TheFirstRepairClickArmsTheSecondRepairsTheSelectedItem) {
-    SKIP_UNLESS_SENDERS_LIVE();
     const ui::Rect repair = ui::kNpcService.repair;
     for (int type : {2, 3, 4}) {
         Npc(2, type);
@@ -69,7 +67,6 @@ TEST_F(NpcServiceTest, TheFirstRepairClickArmsTheSecondRepairsTheSelectedItem) {
 }
 
 TEST_F(NpcServiceTest, BuySellAndClose) {
-    SKIP_UNLESS_SENDERS_LIVE();
     Click(ui::kNpcService.buy.x0, ui::kNpcService.buy.y0);
     ASSERT_EQ(Sent().size(), 1u);
     EXPECT_EQ(Sent()[0], Command(2, 6, 2));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/defs.h"
+#include "core/editcfg.h"
 #include "core/game_clock.h"
 #include "core/install_settings.h"
 #include "core/player.h"
@@ -88,12 +89,6 @@ class PanelFixture : public ::testing::Test {
         ResetRecordTables();
         LoadGameTables();
         BuildLevelTable();
-        // Whether the request senders build their bytes yet.
-        SentLog().clear();
-        net::SetSendHook(CaptureSend);
-        SendSpellButton(1);
-        sendersLive_ = !SentLog().empty();
-        net::SetSendHook(nullptr);
     }
     static void TearDownTestSuite() {
         ResetSpriteSets();
@@ -262,10 +257,8 @@ class PanelFixture : public ::testing::Test {
         return out;
     }
 
-    // Requests sent since the test began; skips the test while the senders
-    // do not build their bytes.
+    // Requests sent since the test began (or the log was last cleared).
     static const std::vector<std::vector<u8>>& Sent() { return SentLog(); }
-    static bool SendersLive() { return sendersLive_; }
 
     // A frame of sheet animation a, or nullptr.
     static const CSprite* Sheet(i32 set, i32 a, i32 f) {
@@ -279,15 +272,10 @@ class PanelFixture : public ::testing::Test {
 
     static std::string* kit_;
     static plat::WindowId window_;
-    static bool sendersLive_;
     CSoundManager sound_;
 };
 
 inline std::string* PanelFixture::kit_ = nullptr;
 inline plat::WindowId PanelFixture::window_ = 0;
-inline bool PanelFixture::sendersLive_ = false;
-
-#define SKIP_UNLESS_SENDERS_LIVE() \
-    if (!SendersLive()) GTEST_SKIP() << "the request senders do not build their bytes yet"
 
 }  // namespace paneltest

@@ -109,7 +109,6 @@ TEST_F(SellListTest, PricesAreHalfAndChargedItemsByTheirCharges) {
 }
 
 TEST_F(SellListTest, ButtonsActOnlyAfterTheirOwnPressSoADropOnOneOnlyAdds) {
-    SKIP_UNLESS_SENDERS_LIVE();
     const ui::Rect cancel = ui::kTradeButtons.cancel, reset = ui::kTradeButtons.reset,
                    confirm = ui::kTradeButtons.confirm;
     // Dropped on the confirm button (above row 392): added, nothing sent.

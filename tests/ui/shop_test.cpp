@@ -91,7 +91,6 @@ TEST_F(ShopTest, TenEntriesScrollFourRowsWithTheThumbSixtyNinePixelsARow) {
 }
 
 TEST_F(ShopTest, ButtonsActOnTheReleaseAfterTheirOwnPress) {
-    SKIP_UNLESS_SENDERS_LIVE();
     const ui::Rect cancel = ui::kTradeButtons.cancel, reset = ui::kTradeButtons.reset,
                    confirm = ui::kTradeButtons.confirm;
     g_currentNpc = 2;

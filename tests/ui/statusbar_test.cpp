@@ -352,7 +352,7 @@ TEST_F(StatusBarTest, DropsOnTheQuickSlots) {
         if (c.taken) want[c.target] = c.slot;
         EXPECT_EQ(std::vector<u16>(g_quickSlots, g_quickSlots + 4), want) << c.what;
         EXPECT_EQ(Sounds(), c.taken ? std::vector<int>{84} : std::vector<int>{}) << c.what;
-        if (SendersLive()) {
+        {
             std::vector<std::vector<u8>> sent;
             if (c.taken)
                 sent.push_back(Command(4, 13, static_cast<u8>(c.target), static_cast<u8>(c.slot)));
@@ -391,9 +391,8 @@ TEST_F(StatusBarTest, DropsOnTheQuickSlots) {
     Mouse(431, 413);
     HandleStatusBarRelease();
     EXPECT_EQ(g_spellQuickSlots[0], 150);
-    if (SendersLive())
-        EXPECT_EQ(Sent(),
-                  (std::vector<std::vector<u8>>{Command(4, 13, 7, 100), Command(4, 13, 4, 150)}));
+    EXPECT_EQ(Sent(),
+              (std::vector<std::vector<u8>>{Command(4, 13, 7, 100), Command(4, 13, 4, 150)}));
 }
 
 // Presses and releases below row 410, and left ones over the open popup,

@@ -350,7 +350,7 @@ Picture CharacterPage() {
         const int x = kIcon[e][0], y = kIcon[e][1];
         Well(c, x, y, x + 45, y + 45);
         c.Frame(x - 1, y - 1, x + 46, y + 46, kGoldDark);
-        f.Centred(c, x + 23, y + 17, kSlotNames[e], Scale(kLabel, 0.35), false);
+        f.Centred(c, x + 23, y + 17, kSlotNames[e], Scale(kLabel, 0.25), false);
     }
     // Name plate and figures.
     Well(c, 182, 66, 314, 83);
@@ -365,7 +365,8 @@ Picture CharacterPage() {
         {"공격력", 238, 270, 4}, {"방어력", 252, 270, 4}, {"지구력", 266, 264, 5},
     };
     for (const Row& r : rows) {
-        f.Draw(c, 214, r.y, r.label, kLabel);
+        const int labelX = std::min(214, r.valueX - 8 - Fonts::Width(r.label));
+        f.Draw(c, labelX, r.y, r.label, kLabel);
         Well(c, r.valueX - 2, r.y - 1, 295, r.y + 12);
     }
     // Four pairs, the proficiencies and the magic-power grade.
@@ -442,7 +443,7 @@ Picture BagPage() {
             const int x = 43 + 47 * col, y = 228 + 47 * r;
             Well(c, x, y, x + 46, y + 46);
         }
-    f.Draw(c, 70, 380, "소지금", kLabel);
+    f.Draw(c, 78, 380, "소지금", kLabel);
     Well(c, 136, 378, 202, 393);
     c.Ellipse(212, 386, 5, 5, kGold, 0.5);
     ButtonFace(c, 41, 374, 70, 394, "닫기", false, Rgb{0.42, 0.14, 0.12});

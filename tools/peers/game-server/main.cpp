@@ -96,6 +96,8 @@
 //   --bad-magic       world messages start with 00 instead of DE
 //   --oversized       world messages announce a body of 65,535 bytes
 //   --oversized-list  the nearby-list head announces 70,000 bytes
+//   --answers         answers walks, runs, chat lines and attacks on monsters
+//                     (answers.h)
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -108,12 +110,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tools/peers/common/peer_net.h"
+#include "tools/peers/game-server/answers.h"
 #include "tools/peers/game-server/script.h"
 #include "tools/peers/game-server/trade.h"
 #include "tools/peers/game-server/world_data.h"
@@ -138,6 +142,7 @@ struct Options {
     int verdict = 99;
     int keepaliveMs = 0;
     int idleMs = peers::kIdleTimeoutMs;
+    bool answers = false;
 };
 
 Options g_opt;
@@ -225,6 +230,7 @@ class Connection {
     std::thread world_;
     std::atomic<bool> worldStop_{false};
     Trade trade_;
+    std::unique_ptr<Answers> answers_;  // --answers
 };
 
 bool Connection::Fault(int target) {
@@ -418,6 +424,9 @@ bool Connection::HandleLobby(const Bytes& r) {
                        (!list.empty() && !SendBlock(list, fault))) {
                 return false;
             }
+            if (g_opt.answers)
+                answers_ = std::make_unique<Answers>(
+                    c, g_script, [this](const Bytes& body) { return SendWorldMessage(body); });
             EnterWorld(c.index);
             return true;
         }
@@ -462,6 +471,7 @@ bool Connection::HandleWorld(const Bytes& r) {
         }
         if (!SendWorldMessage(BuildBody(s.action.body, ownIndex_))) return false;
     }
+    if (answers_) answers_->Answer(r);
     if (r[0] == 3 && r[2] == 0) {  // leave to character selection
         LeaveWorld();
         Bytes leave(10, 0);
@@ -489,6 +499,7 @@ void Connection::LeaveWorld() {
     inWorld_ = false;
     worldStop_ = true;
     if (world_.joinable()) world_.join();
+    answers_.reset();
 }
 
 // Plays the script's timed lines, the keep-alives and the timed close from
@@ -667,6 +678,8 @@ int Main(int argc, char** argv) {
             g_opt.oversized = true;
         } else if (a == "--oversized-list") {
             g_opt.oversizedList = true;
+        } else if (a == "--answers") {
+            g_opt.answers = true;
         } else {
             return Usage(("unknown switch " + a).c_str());
         }

@@ -1,0 +1,127 @@
+// Data loading on the sample install folder, headless: the loading steps of
+// game initialisation in their order, from its start to the end of loading
+// (the world map read and the map's pointer tables filled), without the
+// loading screen's thread, its pauses and its fade. The folder is written
+// by velmora-datakit (VELMORA_DATAKIT, else the one built beside this
+// program) into a temporary folder.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/startup.h"
+#include "core/defs.h"
+#include "core/game_clock.h"
+#include "core/game_state.h"
+#include "core/install_settings.h"
+#include "core/player.h"
+#include "core/textconv.h"
+#include "display/bmp.h"
+#include "display/light.h"
+#include "display/screen_images.h"
+#include "display/sprite.h"
+#include "platform/platform.h"
+#include "world/map.h"
+#include "world/map_files.h"
+#include "world/map_setup.h"
+
+namespace {
+
+std::string Datakit() {
+    if (const char* p = std::getenv("VELMORA_DATAKIT")) return p;
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "velmora-datakit";
+    std::string path(self, static_cast<size_t>(n));
+    path.resize(path.rfind('/'));
+    return path + "/../tools/datakit/velmora-datakit";
+}
+
+// The temporary folder, removed at exit.
+struct Folder {
+    std::string path;
+    ~Folder() {
+        std::error_code e;
+        if (!path.empty()) std::filesystem::remove_all(path, e);
+    }
+};
+Folder g_folder;
+
+// Writes the sample folder once and points the settings store at it.
+bool Prepare() {
+    static bool ok = [] {
+        char dir[] = "/tmp/vbenchXXXXXX";
+        if (!mkdtemp(dir)) return false;
+        g_folder.path = dir;
+        const std::string command = "'" + Datakit() + "' '" + dir + "' >/dev/null";
+        if (std::system(command.c_str()) != 0) return false;
+        setenv("VELMORA_REGISTRY", (std::string(dir) + "/velmora.reg").c_str(), 1);
+        if (!plat::InitWith(plat::Backend::Headless)) return false;
+        ConstructGlobals();  // fonts and edit.cfg, as the program's construction does
+        return true;
+    }();
+    return ok;
+}
+
+// Game initialisation's loading steps, in order.
+void LoadEverything() {
+    g_clock.Update();
+    ClearPlayerBlock();
+    for (int i = 0; i < 4; ++i) g_spellQuickSlots[i] = 255;
+    LoadCodeTable();
+    if (LoadNotice()) g_noticePresent = 1;
+    LoadGuildNames();
+    BuildCodeTableInverse();
+    SetupMapViewport();
+    BuildLevelTable();
+    BuildLightMasks();
+    g_bmpLoader.LoadBmp(app::InstallFile("\\title.bmp"), &g_backdrop);
+    g_bmpLoader.LoadBmp(app::InstallFile("\\colorbar.bmp"), &g_colorBar);
+    g_bmpLoader.LoadBmp(app::InstallFile("\\mun-col.bmp"), &g_guildColorImage);
+    g_loadProgress = 1.0f;
+    LoadGameTables();
+    g_loadProgress = 3.0f;
+    g_cellColorImage.Recreate(640, 480);
+    g_savedFrame.Recreate(640, 480);
+    LoadObjectList();
+    g_loadProgress = 80.0f;
+    LoadGroundTiles();
+    g_loadProgress = 90.0f;
+    LoadWorldMap();
+    g_loadProgress = 100.0f;
+    std::memset(g_chatLines, 0, sizeof g_chatLines);
+    FillMapPointerTables();
+}
+
+void BM_LoadSampleKit(benchmark::State& state) {
+    if (!Prepare()) {
+        state.SkipWithError("the sample folder could not be written or the platform started");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetSpriteSets();  // the program starts with empty sprite sets
+        state.ResumeTiming();
+        LoadEverything();
+        benchmark::ClobberMemory();
+    }
+    int sets = 0, frames = 0;
+    for (const CSpriteSet& set : g_spriteSets) {
+        sets += set.animationCount > 0;
+        for (int a = 0; a < set.animationCount; ++a)
+            if (set.animations[a]) frames += set.animations[a]->frameCount;
+    }
+    state.counters["sprite_sets"] = sets;
+    state.counters["frames"] = frames;
+    state.counters["map_side"] = g_map.width;
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadSampleKit)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
