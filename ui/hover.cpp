@@ -12,6 +12,7 @@
 #include "display/display_setup.h"
 #include "display/screen_images.h"
 #include "display/sprite.h"
+#include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
@@ -38,13 +39,6 @@ constexpr i32 kTipWidth = 130;
 
 i32 Len(const char* s) {
     return static_cast<i32>(std::strlen(s));
-}
-
-// Digits of n: 1 below 10 (negative numbers too), up to 10.
-i32 CountDigits(i32 n) {
-    i32 digits = 1;
-    for (i64 p = 10; digits < 10 && n >= p; p *= 10) ++digits;
-    return digits;
 }
 
 bool InView(i32 mx, i32 my) {
