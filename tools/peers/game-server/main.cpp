@@ -47,6 +47,18 @@
 // keep-alive reply 04 FE 2C is logged; --keepalive MS sends the keep-alive
 // record (44) every MS ms.
 //
+// Trade (trade.h), before the script's answers: talking to NPC 1, 2 or 3
+// (2/3) opens its service window (31), 2/6 sends its shop list (35), 2/7
+// buys into free bag slots (78, then the figures 66 with the gold left),
+// 2/5 sells bag slots (79, 66), 4/14 recharges a charged item at NPC 2 or 3
+// (81, 66); 5/0 at a nearby character opens an exchange (37) in which that
+// character offers a big red potion and 300 gold, 5/1, 5/2 and 5/4 change the
+// own offer (37), 5/9 cancels (notice 49), and 5/11 confirms both sides
+// (notices 50), hands the goods over (79, 78, 66) and ends it (notice 51).
+// What does not fit the character's bag and gold is answered with the
+// client's notice for it (9, 10, 11, 53, 70 to 72) or refused; the log
+// names each outcome in a "trade:" line after the request's.
+//
 // Accounts file (velmora-datakit writes sample/game-accounts.txt):
 //   classes F x16           the creation screen's figures, class c at 4c..4c+3
 //   spawn X Y               where new characters start
@@ -109,6 +121,7 @@
 #include "tools/peers/common/peer_net.h"
 #include "tools/peers/game-server/answers.h"
 #include "tools/peers/game-server/script.h"
+#include "tools/peers/game-server/trade.h"
 #include "tools/peers/game-server/world_data.h"
 
 namespace gameserver {
@@ -219,6 +232,7 @@ class Connection {
     int ownIndex_ = 0;
     std::thread world_;
     std::atomic<bool> worldStop_{false};
+    Trade trade_;
     std::unique_ptr<Answers> answers_;  // --answers
 };
 
@@ -398,6 +412,7 @@ bool Connection::HandleLobby(const Bytes& r) {
             const Character c = account.characters[slot];
             Bytes own = OwnCharacterRecord(c);
             Bytes list = NearbyList(g_world, c.index);
+            trade_.Start(c, g_world.nearby);
             lock.unlock();
             Bytes head = NearbyHead(g_opt.oversizedList ? 70000u : uint32_t(list.size()));
             Log(id_, hex + " | start slot " + std::to_string(slot) + " index " +
@@ -444,6 +459,11 @@ bool Connection::HandleWorld(const Bytes& r) {
         return true;
     }
     Log(id_, hex + " | " + Describe(r));
+    bool alive = true;
+    trade_.Handle(
+        r, [this](const Bytes& body) { return SendWorldMessage(body); },
+        [this](const std::string& line) { Log(id_, line); }, &alive);
+    if (!alive) return false;
     for (const ScriptLine& s : g_script) {
         if (s.when != ScriptLine::On || s.prefix.size() > r.size() ||
             !std::equal(s.prefix.begin(), s.prefix.end(), r.begin()))
