@@ -21,9 +21,9 @@
 #include "ui/keys.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
+#include "ui/regions.h"
 #include "ui/statusbar.h"
 
-i32 g_lastChatTime = 0;
 u8 g_leftButtonUp = 1;
 
 namespace app {
@@ -41,6 +41,11 @@ int CutWithoutSplitting(const char* text, int n, int limit) {
 void ClearHistory() {
     std::memset(g_inputHistory, 0, sizeof g_inputHistory);
     g_inputHistoryCursor = 0;
+}
+
+MouseTarget MouseTargetOf(i32 x, i32 y, bool left) {
+    return ui::OnStatusBar(x, y, left, g_menuPopupOpen == 1) ? MouseTarget::StatusBar
+                                                             : MouseTarget::Interface;
 }
 
 }  // namespace app
@@ -206,25 +211,59 @@ plat::LResult OnKeyDown(plat::WindowId w, plat::WParam wp, plat::LParam lp) {
     return plat::DefWindowProc(w, plat::kMsgKeyDown, wp, lp);
 }
 
-// Presses and releases below row 410, or on the open menu popup of the
-// status bar, belong to the status bar.
-bool OnStatusBar(bool left) {
-    const i32 x = g_mousePos.x, y = g_mousePos.y;
-    return y > 410 || (left && g_menuPopupOpen == 1 && 301 < x && x < 524 && 371 < y && y < 410);
+bool Dragging() {
+    return g_dragging != 0 || g_draggingSpell != 0;
 }
+
+// What a drag holds, so that a release of the other button can leave it be.
+struct DragState {
+    u8 dragging, draggingSpell;
+    u16 draggedSpell, draggedSlot;
+};
+
+DragState TakeDrag() {
+    const DragState d{g_dragging, g_draggingSpell, g_draggedSpell, g_draggedSlot};
+    g_dragging = 0;
+    g_draggingSpell = 0;
+    return d;
+}
+
+void PutDrag(const DragState& d) {
+    g_dragging = d.dragging;
+    g_draggingSpell = d.draggingSpell;
+    g_draggedSpell = d.draggedSpell;
+    g_draggedSlot = d.draggedSlot;
+}
+
+// The button whose press started the drag in progress: 1 left, 2 right. The
+// bag and the spell book start drags on a left press only, so a drag found
+// without one belongs to the left button.
+u8 g_dragButton = 0;
 
 void RoutePress(bool left) {
     if (g_inWorld.load() != 1) return;
     if (!left) g_rightClick = 1;
-    if (OnStatusBar(left))
+    const bool wasDragging = Dragging();
+    if (app::MouseTargetOf(g_mousePos.x, g_mousePos.y, left) == app::MouseTarget::StatusBar)
         HandleStatusBarPress();
     else
         HandleMousePress();
+    if (!Dragging())
+        g_dragButton = 0;
+    else if (!wasDragging)
+        g_dragButton = left ? 1 : 2;
 }
 
+// A drag ends only on the release of the button that started it: the other
+// button's release is handled as if nothing were dragged, and the drag goes
+// on afterwards.
 void RouteRelease(bool left) {
     if (g_inWorld.load() != 1) return;
-    if (OnStatusBar(left))
+    const u8 button = left ? 1 : 2;
+    const u8 owner = g_dragButton ? g_dragButton : 1;
+    const bool keepDrag = Dragging() && owner != button;
+    const DragState kept = keepDrag ? TakeDrag() : DragState{};
+    if (app::MouseTargetOf(g_mousePos.x, g_mousePos.y, left) == app::MouseTarget::StatusBar)
         HandleStatusBarRelease();
     else
         HandleMouseRelease();
@@ -234,6 +273,10 @@ void RouteRelease(bool left) {
         g_dragging = 0;
         g_rightClick = 0;
     }
+    if (keepDrag)
+        PutDrag(kept);
+    else
+        g_dragButton = 0;
 }
 
 }  // namespace

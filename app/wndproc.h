@@ -4,8 +4,8 @@
 #include "platform/window.h"
 
 // The history of sent lines, the whisper addressee and the combat lock
-// live in the player block.
-extern i32 g_lastChatTime;
+// live in the player block; the time of the last chat line in
+// ui/input_state.h (the hot keys read it too).
 extern u8 g_leftButtonUp;
 
 plat::LResult MainWndProc(plat::WindowId window, u32 message, plat::WParam wParam,
@@ -21,4 +21,10 @@ namespace app {
 int CutWithoutSplitting(const char* text, int n, int limit);
 // Empties the history (tests).
 void ClearHistory();
+
+// Where a press or release at (x, y) goes in the world: the status bar
+// takes every point below row 410 and, for the left button while its menu
+// popup is open, the popup; the main menu, the pages and the map the rest.
+enum class MouseTarget { StatusBar, Interface };
+MouseTarget MouseTargetOf(i32 x, i32 y, bool left);
 }  // namespace app

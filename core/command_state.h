@@ -1,9 +1,10 @@
 // State the command senders, the slash commands and the map mouse share with
 // the interface above them: the amounts the number boxes hand to the
-// senders, the uncovered part of the view and the cursor position (the modes
-// and pages are in core/interface_state.h).
+// senders, the uncovered part of the view and the cursor position. The run
+// and light modes, the left page and the armed repair button are in
+// core/interface_state.h.
 #pragma once
-#include "core/interface_state.h"  // g_runMode, g_lightMode, g_leftPanel, g_repairArmed
+#include "core/interface_state.h"
 #include "platform/types.h"
 
 // The gold amount a drop of bag slot 0 carries.

@@ -238,10 +238,8 @@ void SendRepairItem() {
     Send();
 }
 
-// The record walk fills this.
 void SendKeepAliveReply() {
-    Begin(4, 44, 0);
-    Send();
+    SendSimple(4, 44, 0);
 }
 
 void SendExchange(u8 code, u8 argument) {

@@ -7,6 +7,7 @@ u8 g_numberBoxPurpose = 0;
 i32 g_numberBoxLimit = 0;
 u8 g_exchangeRow = 0;
 u8 g_chatMode = 0;
+i32 g_lastChatTime = 0;
 u8 g_loginField = 0;
 char g_loginId[13];
 char g_loginPassword[13];

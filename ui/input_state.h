@@ -15,6 +15,9 @@ extern i32 g_numberBoxLimit;
 extern u8 g_exchangeRow;  // the exchange row chosen in the exchange window
 // 0 normal, 1 whisper, 2 guild, 3 group.
 extern u8 g_chatMode;
+// Clock time at which the typed line was last opened or a normal or guild
+// line sent; Enter opens the line again only more than 200 ms later.
+extern i32 g_lastChatTime;
 
 // The login screen's two fields: 12 bytes and a terminator each.
 extern u8 g_loginField;  // 0 ID, 1 password

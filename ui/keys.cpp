@@ -1,4 +1,279 @@
 #include "ui/keys.h"
 
-// The hot keys and quick slots fill this.
-void HandleKeyDown(int) {}
+#include <cstring>
+
+#include "core/game_clock.h"
+#include "core/game_state.h"
+#include "core/interface_state.h"
+#include "core/player.h"
+#include "core/quick_slots.h"
+#include "core/tables.h"
+#include "display/display_setup.h"
+#include "net/commands.h"
+#include "platform/window.h"
+#include "ui/hangul_input.h"
+#include "ui/input_state.h"
+#include "ui/mouse.h"
+#include "ui/panels.h"
+#include "ui/regions.h"
+
+namespace {
+
+constexpr int kLeftCharacter = 0;
+constexpr int kLeftExchange = 1;
+constexpr int kRightBag = 0;
+constexpr int kRightSpellBook = 3;
+constexpr u16 kChatOffsetLeftPage = 320;
+constexpr int kSchoolCount = 4;
+constexpr u16 kNoSpell = 255;
+constexpr int kWhisperNameBytes = 12;
+constexpr i32 kChatReopenMs = 200;
+
+bool RightPageOpen() {
+    return g_panelLayout == 2 || g_panelLayout == 3;
+}
+
+// The chat boxes move right of the left page while it is open alone.
+void FollowLayoutWithChat() {
+    g_chatOffsetX = g_panelLayout == 1 ? kChatOffsetLeftPage : 0;
+}
+
+// A quick slot names bag slots 1..89; anything else is an empty quick slot.
+bool NamesBagSlot(u32 slot) {
+    return slot >= 1 && BagSlotValid(slot);
+}
+
+bool QuickSlotKind(u16 code) {
+    const int kind = ItemKind(code);
+    return kind == 1 || kind == 2 || kind == 13 || kind == 15;
+}
+
+bool ShownInAQuickSlot(u16 code) {
+    for (int m = 0; m < kItemQuickSlots; ++m)
+        if (NamesBagSlot(g_quickSlots[m]) && BagItemCode(g_quickSlots[m]) == code) return true;
+    return false;
+}
+
+void CancelExchange() {
+    SendExchange(9, 0);
+}
+
+void RightPageKeys(int vk) {
+    if (!RightPageOpen()) return;
+    if (g_rightPanel == kRightBag && vk >= '1' && vk <= '6') {
+        g_bagScroll = static_cast<i16>((vk - '1') * 5);
+    } else if (g_rightPanel == kRightSpellBook) {
+        if (g_spellSchool < kSchoolCount) {
+            if (vk >= '1' && vk <= '9') g_spellPage[g_spellSchool] = static_cast<u8>(vk - '1');
+            if (vk == '0') g_spellPage[g_spellSchool] = 9;
+        }
+        if (vk == plat::kVkTab)
+            g_spellSchool = g_spellSchool >= kSchoolCount - 1 ? 0 : g_spellSchool + 1;
+    }
+}
+
+void CharacterKey() {
+    g_mainMenuOpen = 0;
+    switch (g_panelLayout) {
+        case 0:
+            g_panelLayout = 1;
+            break;
+        case 1:
+            if (g_leftPanel == kLeftCharacter) g_panelLayout = 0;
+            break;
+        case 2:
+            g_panelLayout = 3;
+            break;
+        case 3:
+            g_panelLayout = 2;
+            break;
+        default:
+            break;
+    }
+    FollowLayoutWithChat();
+    g_leftPanel = kLeftCharacter;
+    std::memset(&g_sellList, 0, sizeof g_sellList);
+}
+
+// I (bag) and M (spell book): the right page opens showing `page`, or
+// closes when it already shows it.
+void RightPageKey(int page) {
+    g_mainMenuOpen = 0;
+    switch (g_panelLayout) {
+        case 0:
+            g_panelLayout = 2;
+            break;
+        case 1:
+            g_panelLayout = 3;
+            break;
+        case 2:
+            if (g_rightPanel == page) g_panelLayout = 0;
+            break;
+        case 3:
+            if (g_rightPanel == page) g_panelLayout = 1;
+            break;
+        default:
+            break;
+    }
+    FollowLayoutWithChat();
+    g_rightPanel = page;
+}
+
+void EndExchange() {
+    if (g_exchangeState > 0) CancelExchange();
+    g_exchangeState = 0;
+}
+
+void ExchangeKey() {
+    g_mainMenuOpen = 0;
+    switch (g_panelLayout) {
+        case 0:
+            g_panelLayout = 1;
+            break;
+        case 1:
+            if (g_leftPanel == kLeftExchange) {
+                g_panelLayout = 0;
+                EndExchange();
+            }
+            break;
+        case 2:
+            g_panelLayout = 3;
+            break;
+        case 3:
+            if (g_leftPanel == kLeftExchange) {
+                g_panelLayout = 2;
+                EndExchange();
+            }
+            break;
+        default:
+            break;
+    }
+    FollowLayoutWithChat();
+    g_leftPanel = kLeftExchange;
+}
+
+// Whisper mode: the typed line starts with the last partner's name (at
+// most 12 bytes) and, for a name of 4 bytes or more, a blank.
+void FillWhisperName() {
+    const size_t n = strnlen(g_whisperTarget, kWhisperNameBytes);
+    g_hangulInput.Clear();
+    std::memcpy(g_hangulInput.text, g_whisperTarget, n);
+    g_hangulInput.text[n] = '\0';
+    g_hangulInput.length = static_cast<i32>(n);
+    if (n > 3) g_hangulInput.text[g_hangulInput.length++] = ' ';
+}
+
+void EnterKey() {
+    const i32 now = g_clock.now;
+    if (app::ClockPassed(now, g_lastChatTime, kChatReopenMs)) {
+        g_inputEnabled = 1;
+        g_lastChatTime = now;
+    }
+    if (g_chatMode == 1) FillWhisperName();
+}
+
+void EscapeKey() {
+    if (g_panelLayout == 0) {
+        g_mainMenuOpen = g_mainMenuOpen ? 0 : 1;
+    } else {
+        g_panelLayout = 0;
+        g_rightPanel = 0;
+        g_leftPanel = 0;
+    }
+    SaveSettings();
+    if (g_exchangeState > 0) CancelExchange();
+    g_chatOffsetX = 0;
+}
+
+bool CtrlHeld() {
+    return plat::GetKeyState(plat::kVkControl) < 0;
+}
+
+}  // namespace
+
+void HandleKeyDown(int vk) {
+    RightPageKeys(vk);
+    if (vk == 'C') CharacterKey();
+    if (vk == 'I') RightPageKey(kRightBag);
+    if (vk == 'M') RightPageKey(kRightSpellBook);
+    if (vk == 'E') ExchangeKey();
+
+    if (CtrlHeld()) {
+        if (vk == plat::kVkReturn) g_chatMode = static_cast<u8>((g_chatMode + 1) % 4);
+        if (vk >= plat::kVkF1 && vk <= plat::kVkF4) AssignQuickSlot(vk - plat::kVkF1);
+        return;
+    }
+    if (vk == plat::kVkReturn) {
+        EnterKey();
+    } else if (vk == plat::kVkEscape) {
+        EscapeKey();
+    } else if (vk == plat::kVkSpace) {
+        g_runMode = g_runMode ? 0 : 1;
+    } else if (vk >= plat::kVkF1 && vk <= kVkF8) {
+        if (g_inWorld.load() == 1) UseQuickSlot(vk - plat::kVkF1);
+    } else if (vk == kVkF11) {
+        g_pkMode = g_pkMode ? 0 : 1;
+    }
+}
+
+void UseQuickSlot(int n) {
+    if (n >= 0 && n < kItemQuickSlots) {
+        const u16 s = g_quickSlots[n];
+        if (!NamesBagSlot(s)) return;
+        const u16 code = BagItemCode(s);
+        SendUseItem(static_cast<u8>(s), 0);
+        // Potions are used up at once: the quick slot moves on to the next
+        // stack of the same item.
+        if (ItemKind(code) < 3) {
+            g_inventory[kBagBase + s] = 0;
+            RebindQuickSlot(n, code);
+        }
+    } else if (n >= kItemQuickSlots && n < 2 * kItemQuickSlots) {
+        const u16 spell = g_spellQuickSlots[n - kItemQuickSlots];
+        if (spell != kNoSpell && SpellLevel(spell) != 0) g_selectedSpell = static_cast<u8>(spell);
+    }
+}
+
+void AssignQuickSlot(int n) {
+    if (n < 0 || n >= kItemQuickSlots) return;
+    if (!RightPageOpen() || g_rightPanel != kRightBag) return;
+    const i32 x = g_mousePos.x, y = g_mousePos.y;
+    if (!ui::kBag.grid.Contains(x, y)) return;
+    const i32 s = ui::BagSlotAt(x, y, g_bagScroll);
+    if (s < 0 || !NamesBagSlot(static_cast<u32>(s))) return;
+    const u16 code = BagItemCode(static_cast<u32>(s));
+    if (!QuickSlotKind(code) || ShownInAQuickSlot(code)) return;
+    // The count follows at the next recount.
+    g_quickSlots[n] = static_cast<u16>(s);
+}
+
+void MenuLeave() {
+    const i32 now = g_clock.now;
+    if (!app::ClockNotBefore(g_combatLockUntil, now) || g_hp == 0)
+        SendLeave(0);
+    else
+        ShowSystemMessage("전투중에 나갈수 없습니다.");
+    g_mainMenuOpen = 0;
+}
+
+void MenuQuit() {
+    const i32 now = g_clock.now;
+    if (!app::ClockNotBefore(g_combatLockUntil, now)) {
+        g_playPhase = 2;
+        g_inWorld = 0;
+        SendLeave(1);
+    } else {
+        ShowSystemMessage("전투중에 나갈수 없습니다.");
+    }
+    g_mainMenuOpen = 0;
+}
+
+void DropDraggedItem() {
+    SendDropItem(static_cast<u8>(g_draggedSlot));
+}
+
+int CountDigits(i32 n) {
+    int digits = 1;
+    for (i64 limit = 9; n > limit; limit = limit * 10 + 9) ++digits;
+    return digits;
+}

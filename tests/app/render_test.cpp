@@ -136,6 +136,13 @@ class RenderFrameTest : public ::testing::Test {
         std::memset(g_lightLevels, 0, sizeof g_lightLevels);
         ClearPlayerBlock();
         g_player.selectedSpell = 255;
+        // The status bar of a character that has entered the world: empty
+        // spell quick slots, HP and MP part full.
+        for (i32 q = 0; q < 4; ++q) g_spellQuickSlots[q] = 255;
+        g_hp = 30;
+        g_maxHp = 40;
+        g_mp = 10;
+        g_maxMp = 40;
         g_systemMessage = {};
         g_chatTime = kT0;
         g_whisperTime = kT0;
@@ -272,6 +279,17 @@ TEST_F(RenderFrameTest, DaySceneShowsEveryLayerInItsPlace) {
     EXPECT_EQ(At(f, 6 * ns + 14, 238), Half(At(world, 6 * ns + 14, 238), 0x001F));
     EXPECT_EQ(At(f, 6, 255), At(world, 6, 255));
     EXPECT_GT(Count(f, 10, 240, 10 + 6 * ns, 252, 0xFFFF), 0);
+
+    // The status bar over the world from row 411 (the orbs' crest from
+    // 362 at the left), the world untouched just above it. HP 30 of 40
+    // fills 30 x (77 / 40) = 57 of the orb's 77 rows: red from row 387.
+    EXPECT_NE(At(f, 160, 470), At(world, 160, 470));
+    EXPECT_EQ(At(f, 160, 405), At(world, 160, 405));
+    EXPECT_EQ(At(f, 630, 360), At(world, 630, 360));
+    auto red = [](u16 p) { return (p >> 11) > 16 && ((p >> 5) & 63) < 16 && (p & 31) < 8; };
+    EXPECT_TRUE(red(At(f, 40, 430)));
+    EXPECT_TRUE(red(At(f, 40, 387)));
+    EXPECT_FALSE(red(At(f, 40, 386)));
 }
 
 TEST_F(RenderFrameTest, NightDarkensTheWorldButNotTheChat) {

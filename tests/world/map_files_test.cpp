@@ -334,7 +334,7 @@ TEST_F(MapFilesTest, MissingMapFileLeavesAnEmptyMap) {
 TEST_F(MapFilesTest, SampleInstallFolderLoads) {
     const std::string& kit = testsupport::DatakitFolder();
     testsupport::UseSettingsOf(kit);
-    EXPECT_EQ(LoadSpriteSetList(kit), 25);
+    EXPECT_EQ(LoadSpriteSetList(kit), 30);
     EXPECT_EQ(g_spriteSets[1].animationCount, 50);
     EXPECT_EQ(g_spriteSets[1].animations[7]->frameCount, 64);
     EXPECT_EQ(g_spriteSets[1].animations[7]->framesPerDirection, 8);
@@ -343,6 +343,8 @@ TEST_F(MapFilesTest, SampleInstallFolderLoads) {
     // The effect sets.
     for (int set : {1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033, 2052, 2306, 2312})
         ExpectFramesValid(g_spriteSets[set]);
+    // The interface sets: sheet, item and spell icons, both emblem sets.
+    for (int set : {2305, 2307, 2308, 2313, 2314}) ExpectFramesValid(g_spriteSets[set]);
     LoadWorldMap();
     EXPECT_EQ(g_map.width, 64);
     EXPECT_EQ(g_npcs[1].active, 1);

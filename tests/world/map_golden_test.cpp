@@ -235,6 +235,13 @@ TEST_F(MapGoldenTest, VillageBubblesAreHalfBlendedWhereThePictureSaysByHand) {
         EXPECT_TRUE(blended(X - 13, y)) << y;
         EXPECT_EQ(with[y * 640 + X - 14], without[y * 640 + X - 14]) << y;
     }
+    // Its emblem (guild 21: set 2314, animation 1, frame 5, 14 x 14) at
+    // (X + 11 - 3n, Y - 84) covers most of the bubble's first 14 columns.
+    i32 emblem = 0;
+    for (i32 y = Y - 84; y < Y - 70; ++y)
+        for (i32 x = X - 13; x < X + 1; ++x)
+            emblem += !blended(x, y) && with[y * 640 + x] != without[y * 640 + x];
+    EXPECT_GT(emblem, 100);
 }
 
 TEST_F(MapGoldenTest, HouseTurnsSeeThroughOverTheCharacterBehindIt) {

@@ -89,6 +89,8 @@
 //                     it answers the requests in the world (beside the script)
 //   --world-calm      without its ambient life (for tests)
 //   --world-tick MS   the length of its tick (default 100)
+//   --answers         answers walks, runs, chat lines and attacks on monsters
+//                     (answers.h)
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -101,12 +103,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tools/peers/common/peer_net.h"
+#include "tools/peers/game-server/answers.h"
 #include "tools/peers/game-server/script.h"
 #include "tools/peers/game-server/world.h"
 #include "tools/peers/game-server/world_data.h"
@@ -133,6 +137,7 @@ struct Options {
     int idleMs = peers::kIdleTimeoutMs;
     bool world = false;
     LivingOptions living;
+    bool answers = false;
 };
 
 Options g_opt;
@@ -222,6 +227,7 @@ class Connection {
     std::atomic<bool> worldStop_{false};
     int session_ = 0;  // in the living world
     int slot_ = 0;
+    std::unique_ptr<Answers> answers_;  // --answers
 };
 
 bool Connection::Fault(int target) {
@@ -415,6 +421,9 @@ bool Connection::HandleLobby(const Bytes& r) {
                        (!list.empty() && !SendBlock(list, fault))) {
                 return false;
             }
+            if (g_opt.answers)
+                answers_ = std::make_unique<Answers>(
+                    c, g_script, [this](const Bytes& body) { return SendWorldMessage(body); });
             EnterWorld(c.index);
             if (g_living) {
                 slot_ = slot;
@@ -460,6 +469,7 @@ bool Connection::HandleWorld(const Bytes& r) {
         if (!SendWorldMessage(BuildBody(s.action.body, ownIndex_))) return false;
     }
     if (g_living && session_ && r[0] != 3) g_living->Request(session_, r);
+    if (answers_) answers_->Answer(r);
     if (r[0] == 3 && r[2] == 0) {  // leave to character selection
         LeaveWorld();
         Bytes leave(10, 0);
@@ -487,6 +497,7 @@ void Connection::LeaveWorld() {
     inWorld_ = false;
     worldStop_ = true;
     if (world_.joinable()) world_.join();
+    answers_.reset();
     if (!g_living || !session_) return;
     // The character keeps what the world made of it for the next entry.
     const Character c = g_living->Leave(session_);
@@ -681,6 +692,8 @@ int Main(int argc, char** argv) {
             g_opt.oversized = true;
         } else if (a == "--oversized-list") {
             g_opt.oversizedList = true;
+        } else if (a == "--answers") {
+            g_opt.answers = true;
         } else {
             return Usage(("unknown switch " + a).c_str());
         }

@@ -1,0 +1,8 @@
+// The side pages' press and release handlers, which the mouse routing calls
+// by panel layout; each hands the press to the page shown on its side.
+#pragma once
+
+void HandleLeftPanelPress();
+void HandleLeftPanelRelease();
+void HandleRightPanelPress();
+void HandleRightPanelRelease();
