@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "app/frame.h"
 #include "app/wndproc.h"
@@ -27,6 +26,7 @@
 #include "screens/char_select.h"
 #include "screens/loading.h"
 #include "screens/login.h"
+#include "screens/return_select.h"
 #include "screens/update_check.h"
 #include "sound/sound_table.h"
 #include "ui/hangul_input.h"
@@ -37,18 +37,14 @@
 #include "world/view_panel.h"
 
 u8 g_windowActive = 0;
-plat::CursorKind g_cursors[4] = {plat::CursorKind::Normal, plat::CursorKind::Normal,
-                                 plat::CursorKind::Normal, plat::CursorKind::Normal};
 
 namespace {
-
-std::thread g_loadingThread;
 
 // Leaves nothing running into static destruction.
 void StopBackgroundWork() {
     StopReceiveThread();
     CloseGameSocket();
-    if (g_loadingThread.joinable()) g_loadingThread.join();
+    StopLoadingScreen();
 }
 
 }  // namespace
@@ -56,13 +52,6 @@ void StopBackgroundWork() {
 void ConstructGlobals() {
     g_font.LoadFonts();             // the map's view panel builds the font
     g_bmpLoader.ReadStoredDepth();  // the BMP loader reads edit.cfg
-}
-
-void AppendCheckLog(const char* text, unsigned number) {
-    std::FILE* f = plat::OpenFile(app::InstallFile("\\check.txt"), "ab");
-    if (!f) return;
-    std::fprintf(f, "%u%s\r\n\r", number % 65536, text);
-    std::fclose(f);
 }
 
 int InitGame() {
@@ -85,17 +74,7 @@ int InitGame() {
     g_bmpLoader.LoadBmp(app::InstallFile("\\colorbar.bmp"), &g_colorBar);
     g_bmpLoader.LoadBmp(app::InstallFile("\\mun-col.bmp"), &g_guildColorImage);
 
-    g_loadProgress = 1.0f;
-    SetFade(0, 0);
-    g_loadingScreen = 1;
-    g_loadingState = 0;
-    try {
-        g_loadingThread = std::thread(LoadingScreenThread);
-    } catch (...) {
-        // Without the thread nobody would report its end: do it here.
-        g_loadingScreen = 0;
-        g_loadingState = 2;
-    }
+    StartLoadingScreen();
 
     g_loadProgress = 1.0f;
     LoadGameTables();
@@ -113,20 +92,22 @@ int InitGame() {
     g_chatTop = 0;
     FillMapPointerTables();
 
-    SetFade(0, 1);  // the loading screen fades to black and ends
-    while (g_loadingState.load() != 2) plat::Sleep(100);
-    if (g_loadingThread.joinable()) g_loadingThread.join();
+    EndLoadingScreen();      // fades to black; the thread has ended and been joined
+    if (MainWindowGone()) {  // closed during loading
+        SoundShutdown();
+        return 0;
+    }
 
     PlayMusic("char.mp3");  // stops the opening music first
     g_receiveStatus = 0;
     CreateNetEvent();
-    if (!LoginScreen()) {
+    if (!RunLoginScreen()) {
         SoundShutdown();
         return 0;
     }
     g_bmpLoader.LoadBmp(app::InstallFile("\\charback.bmp"), &g_backdrop);
     g_bmpLoader.LoadBmp(app::InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
-    if (!CharacterSelect()) {
+    if (!EnterCharacterSelection()) {
         SoundShutdown();
         return 0;
     }
@@ -134,9 +115,7 @@ int InitGame() {
     PlaceCameraOnOwnCharacter();
     StartReceiveThread();
     AppendCheckLog("이니셜 라이징 끝", 0);
-    static const char* const kFactionMusic[4] = {"청비-배경음악.mp3", "아수라-배경음악.mp3",
-                                                 "가루다-배경음악.mp3", "시바-배경음악.mp3"};
-    if (g_myFaction < 4) PlayMusic(kFactionMusic[g_myFaction]);
+    if (const char* music = FactionMusic(g_myFaction)) PlayMusic(music);
     g_inputEnabled = 0;
     g_inputMaxLength = 60;
     g_hangulInput.SetMaxLength(g_inputMaxLength);

@@ -1,11 +1,12 @@
 // The program's spine: construction side effects, start-up, game
 // initialisation, the message loop and shutdown.
 #pragma once
+#include "core/check_log.h"
 #include "platform/types.h"
 #include "platform/window.h"
+#include "ui/mouse.h"
 
 extern u8 g_windowActive;  // set by the window's size messages
-extern plat::CursorKind g_cursors[4];
 
 // What the global objects' construction does beyond setting start values
 // (the font loads its files, the BMP loader reads edit.cfg), in the order
@@ -27,6 +28,3 @@ int RunStartup();
 
 int InitGame();
 void ShutdownGame();
-// Appends one line to check.txt: the digits of number % 65536, the text
-// (Wansung) and the bytes 0x0D 0x0A 0x0D.
-void AppendCheckLog(const char* text, unsigned number);

@@ -24,8 +24,6 @@
 #include "ui/regions.h"
 #include "ui/statusbar.h"
 
-u8 g_leftButtonUp = 1;
-
 namespace app {
 
 int CutWithoutSplitting(const char* text, int n, int limit) {

@@ -2,11 +2,11 @@
 #pragma once
 #include "platform/types.h"
 #include "platform/window.h"
+#include "ui/input_state.h"
 
 // The history of sent lines, the whisper addressee and the combat lock
-// live in the player block; the time of the last chat line in
-// ui/input_state.h (the hot keys read it too).
-extern u8 g_leftButtonUp;
+// live in the player block; the time of the last chat line and the
+// left-button flag in ui/input_state.h (the hot keys and the screens read them too).
 
 plat::LResult MainWndProc(plat::WindowId window, u32 message, plat::WParam wParam,
                           plat::LParam lParam);

@@ -3,6 +3,7 @@
 u8 g_inputEnabled = 0;
 i32 g_inputMaxLength = 60;
 i32 g_lastKey = 0;
+u8 g_leftButtonUp = 1;
 u8 g_numberBoxPurpose = 0;
 i32 g_numberBoxLimit = 0;
 u8 g_exchangeRow = 0;

@@ -8,6 +8,9 @@ extern u8 g_inputEnabled;  // 1 while keys edit the typed line
 // it holds at most this less 1 bytes.
 extern i32 g_inputMaxLength;
 extern i32 g_lastKey;  // the last key-down, 0 after a key-up
+// 1 after a left-button release, 0 after a press; the screens clear it
+// when they have acted on the release.
+extern u8 g_leftButtonUp;
 // What Enter does with the line: 0 chat, 1 drop gold, 2 offer gold, 3 take
 // back offered gold, 4 free text.
 extern u8 g_numberBoxPurpose;

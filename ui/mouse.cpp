@@ -17,6 +17,8 @@ u8 g_mouseHeld = 0;
 u8 g_mouseLatch = 0;
 u8 g_mouseClick = 0;
 u8 g_rightClick = 0;
+plat::CursorKind g_cursors[4] = {plat::CursorKind::Normal, plat::CursorKind::Normal,
+                                 plat::CursorKind::Normal, plat::CursorKind::Normal};
 
 void PollMouse() {
     u8 keys[256];

@@ -100,8 +100,13 @@ TEST_F(FrameDriverTest, TicksAndFramesFireOnlyAfterMoreThanTheirPeriods) {
 
 TEST_F(FrameDriverTest, PhaseZeroReturnsToCharacterSelection) {
     g_playPhase = 0;
+    g_mainMenuOpen = 1;
     RunFrame();
-    EXPECT_EQ(g_playPhase.load(), 1);  // the return sets the phase again
+    // The return ran: without a game connection no character list comes,
+    // so the program is to end.
+    EXPECT_EQ(g_playPhase.load(), 2);
+    EXPECT_EQ(g_mainMenuOpen, 0);
+    g_playPhase = 1;
 }
 
 // The frame driver with the sample folder's sounds loaded on the headless

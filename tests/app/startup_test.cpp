@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +16,15 @@
 #include "app/wndproc.h"
 #include "core/game_clock.h"
 #include "core/game_state.h"
+#include "core/player.h"
 #include "display/display_setup.h"
+#include "net/game_socket.h"
 #include "net/receive.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "tests/net/game_server.h"
+#include "tests/support/login_server.h"
 #include "tests/support/support.h"
 #include "tests/support/update_server.h"
 #include "ui/modal.h"
@@ -102,25 +107,53 @@ TEST_F(StartupTest, ClosingOnTheLoginScreenEndsTheProgram) {
 }
 
 TEST_F(StartupTest, IntoTheWorldFramesOnlyWhileActiveAndCleanEnd) {
-    // Enter leaves the login stand-in; the window is minimised for a minute.
-    Script(
-        "at 200 key 13 down\n"
-        "at 220 key 13 up\n"
-        "at 2000 minimise\n"
-        "at 62000 restore\n"
-        "at 63000 close\n");
+    // The sample's accounts on the login and game servers: test/test signs
+    // in, a double click on the first slot starts with its character; then
+    // the window is minimised for a minute.
+    testsupport::LoginServer login(testsupport::kSampleLoginAccounts);
+    ASSERT_TRUE(login.WriteIni(kit_));
+    nettest::GameServer game({}, "", nettest::kSampleAccounts);
+    g_gameServerPort = static_cast<u16>(game.Port());
+    std::string script;
+    int t = 200;
+    auto key = [&](int vk) {
+        char line[64];
+        std::snprintf(line, sizeof line, "at %d key 0x%02X down\nat %d key 0x%02X up\n", t, vk,
+                      t + 20, vk);
+        script += line;
+        t += 50;
+    };
+    key(0x0D);
+    for (char c : std::string("TEST")) key(c);
+    key(0x09);
+    for (char c : std::string("TEST")) key(c);
+    key(0x0D);
+    t += 3000;
+    for (int i = 0; i < 2; ++i) {
+        script += "at " + std::to_string(t) + " press left 100 150\n";
+        script += "at " + std::to_string(t + 30) + " release left 100 150\n";
+        t += 60;
+    }
+    script +=
+        "at 9000 minimise\n"
+        "at 69000 restore\n"
+        "at 70000 close\n";
+    Script(script);
     EXPECT_EQ(RunStartup(), 0);
+    EXPECT_TRUE(game.WaitForLog("start slot 0 index 1"));
+    EXPECT_EQ(g_myCharIndex, 1);
     // The trace holds exactly the end of initialisation.
     std::vector<u8> want = {0x30};
     std::string text = "이니셜 라이징 끝";
     want.insert(want.end(), text.begin(), text.end());
     want.insert(want.end(), {0x0D, 0x0A, 0x0D});
     EXPECT_EQ(testsupport::ReadBytes(kit_ + "/check.txt"), want);
-    // Frames are drawn at least 51 ms apart while active; none in the minute
-    // the window was minimised.
+    // The screens draw a frame every 10 ms for their few seconds; the world
+    // at least 51 ms apart while active, and none in the minute the window
+    // was minimised (which would be above a thousand).
     const u64 presents = plat::headless::PresentCount();
-    EXPECT_GT(presents, 20u);
-    EXPECT_LT(presents, 200u);
+    EXPECT_GT(presents, 100u);
+    EXPECT_LT(presents, 1200u);
     EXPECT_EQ(g_inWorld.load(), 1);
     EXPECT_FALSE(ReceiveThreadRunning());  // stopped and joined on the way out
     // edit.cfg was rewritten by the display set-up with the detected format.

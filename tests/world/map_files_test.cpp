@@ -334,7 +334,7 @@ TEST_F(MapFilesTest, MissingMapFileLeavesAnEmptyMap) {
 TEST_F(MapFilesTest, SampleInstallFolderLoads) {
     const std::string& kit = testsupport::DatakitFolder();
     testsupport::UseSettingsOf(kit);
-    EXPECT_EQ(LoadSpriteSetList(kit), 30);
+    EXPECT_EQ(LoadSpriteSetList(kit), 32);
     EXPECT_EQ(g_spriteSets[1].animationCount, 50);
     EXPECT_EQ(g_spriteSets[1].animations[7]->frameCount, 64);
     EXPECT_EQ(g_spriteSets[1].animations[7]->framesPerDirection, 8);

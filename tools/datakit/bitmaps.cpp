@@ -108,6 +108,33 @@ void Hills(Canvas& c, double base, double amp, double freq, double phase, Rgb co
     }
 }
 
+// A button in its normal look: raised, light at the top left. The screen
+// sheet (obj_screens.cpp) holds the pressed looks drawn over it.
+void Button(Canvas& c, int x0, int y0, int x1, int y1, bool round) {
+    const Rgb face{200, 160, 70}, light{250, 225, 150}, shade{110, 75, 25};
+    if (round) {
+        const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0, r = (x1 - x0) / 2.0;
+        c.Disc(cx, cy, r, shade, 1);
+        c.Disc(cx - 1, cy - 1, r - 3, face, 1);
+        c.Disc(cx - 3, cy - 3, 4, light, 2);
+        return;
+    }
+    c.Rect(x0, y0, x1, y1, shade);
+    c.Rect(x0, y0, x1 - 2, y1 - 2, light);
+    c.Rect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, face);
+}
+
+// An arrow button, pointing left or right.
+void Arrow(Canvas& c, int x0, int y0, int x1, int y1, bool right) {
+    const double cy = (y0 + y1) / 2.0, h = (y1 - y0) / 2.0 - 4;
+    for (int x = x0 + 6; x < x1 - 6; ++x) {
+        const double t =
+            right ? double(x - x0 - 6) / (x1 - x0 - 12) : double(x1 - 6 - x) / (x1 - x0 - 12);
+        const double half = h * (1 - t);
+        for (int y = static_cast<int>(cy - half); y <= cy + half; ++y) c.Set(x, y, {200, 160, 70});
+    }
+}
+
 // Title: a dawn sky over green hills with a castle on the ridge.
 Canvas Title() {
     Canvas c(640, 480);
@@ -149,6 +176,8 @@ Canvas Login() {
     c.Disc(135, 92, 30, {22, 28, 65}, 2);  // crescent
     Hills(c, 360, 35, 0.01, 1.0, {25, 35, 50});
     Hills(c, 420, 20, 0.025, 3.0, {15, 22, 32});
+    Button(c, 418, 350, 464, 396, true);  // OK
+    Button(c, 466, 375, 500, 409, true);  // Cancel
     return c;
 }
 
@@ -175,6 +204,13 @@ Canvas CharBack() {
         c.Disc(tx, 148, 10, {255, 200, 80}, 4);
         c.Disc(tx, 140, 6, {255, 245, 190}, 3);
     }
+    // Delete, start and exit between the two columns of slots.
+    Button(c, 298, 329, 341, 355, false);
+    c.Rect(314, 340, 326, 344, {120, 30, 20});
+    Button(c, 294, 362, 342, 388, false);
+    for (int k = 0; k < 8; ++k) c.Rect(314 + k, 367 + k, 316 + k, 383 - k, {30, 90, 30});
+    Button(c, 298, 399, 341, 419, false);
+    c.Rect(313, 403, 327, 415, {60, 40, 25});
     return c;
 }
 
@@ -196,6 +232,20 @@ Canvas CreateBack() {
     }
     for (int corner = 0; corner < 4; ++corner)
         c.Disc(corner % 2 ? 610 : 30, corner / 2 ? 450 : 30, 10, {150, 40, 30}, 2);
+    // The class name's plate, the four figures' rows with their marks, and
+    // the name field.
+    c.Rect(280, 84, 360, 106, {120, 90, 50});
+    const Rgb marks[4] = {{200, 60, 40}, {60, 160, 60}, {210, 180, 60}, {120, 80, 200}};
+    for (int k = 0; k < 4; ++k) {
+        const int y = 319 + 24 * k;
+        c.Rect(108, y - 3, 140, y + 15, {245, 235, 200});
+        c.Disc(90, y + 6, 7, marks[k], 1.5);
+    }
+    c.Rect(280, 383, 362, 403, {60, 45, 30});
+    Button(c, 502, 370, 564, 398, false);  // OK
+    Button(c, 528, 402, 574, 420, false);  // Back
+    Arrow(c, 70, 215, 188, 269, false);
+    Arrow(c, 443, 215, 561, 269, true);
     return c;
 }
 

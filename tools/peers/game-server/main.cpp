@@ -91,6 +91,8 @@
 //   --world-tick MS   the length of its tick (default 100)
 //   --answers         answers walks, runs, chat lines and attacks on monsters
 //                     (answers.h)
+//   --after-leave N   N keep-alive messages right behind the leave record, in
+//                     the same write (a world that had them under way)
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -134,6 +136,7 @@ struct Options {
     int closeInWorldMs = -1;
     int verdict = 99;
     int keepaliveMs = 0;
+    int afterLeave = 0;
     int idleMs = peers::kIdleTimeoutMs;
     bool world = false;
     LivingOptions living;
@@ -477,7 +480,12 @@ bool Connection::HandleWorld(const Bytes& r) {
         leave[1] = uint8_t(ownIndex_);
         leave[2] = uint8_t(ownIndex_ >> 8);
         leave[9] = 0xFE;
-        return SendWorldMessage(leave);
+        Bytes out = FrameWorld(leave);
+        for (int i = 0; i < g_opt.afterLeave; ++i) {
+            const Bytes stray = FrameWorld({44});
+            out.insert(out.end(), stray.begin(), stray.end());
+        }
+        return SendBlock(out, Fault(kOnWorld));
     }
     if (r[0] == 3 && r[2] == 1) {
         CloseNow("the client quits");
@@ -661,6 +669,8 @@ int Main(int argc, char** argv) {
             ok = number(0, 600000, &g_opt.gapMs);
         } else if (a == "--verdict") {
             ok = number(0, 255, &g_opt.verdict);
+        } else if (a == "--after-leave") {
+            ok = number(0, 100, &g_opt.afterLeave);
         } else if (a == "--keepalive") {
             ok = number(1, 3600000, &g_opt.keepaliveMs);
         } else if (a == "--idle") {

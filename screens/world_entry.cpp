@@ -1,0 +1,263 @@
+#include "screens/world_entry.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "core/game_state.h"
+#include "core/player.h"
+#include "core/quick_slots.h"
+#include "core/tables.h"
+#include "net/game_socket.h"
+#include "net/receive.h"
+#include "net/record_handlers.h"
+#include "platform/clock.h"
+#include "world/map.h"
+
+namespace {
+
+constexpr int kHeadTries = 3;
+constexpr int kListTries = 4;
+constexpr u32 kListPauseMs = 1000;
+constexpr u8 kNoSpell = 255;
+constexpr u16 kNoSpellSlot = 255;
+constexpr int kSpellCount = 200;
+
+u32 g_lateBytes = 0;
+
+u16 Rd16(const u8* p) {
+    return static_cast<u16>(p[0] | p[1] << 8);
+}
+u32 Rd32(const u8* p) {
+    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
+}
+
+// Reads and drops the bytes late replies still owe. A wait that ends
+// without them gives up on them: the server never sent them.
+void SkipLateBytes() {
+    u8 scratch[256];
+    while (g_lateBytes > 0) {
+        const u16 n = static_cast<u16>(g_lateBytes < sizeof scratch ? g_lateBytes : sizeof scratch);
+        if (WaitAndReceive(scratch, n) != 1) {
+            g_lateBytes = 0;
+            break;
+        }
+        g_lateBytes -= n;
+    }
+    g_receivePartial = 0;
+    g_receiveStatus = 0;
+}
+
+// The 12 bytes of a name field, cut between characters and terminated.
+void CopyName(char* dst, size_t size, const u8* src) {
+    const char* text = reinterpret_cast<const char*>(src);
+    records::CopyWansungBounded(dst, size, std::string_view(text, strnlen(text, 12)));
+}
+
+void SetGuild(CharInfo& c, u32 guild, u16 rank) {
+    c.guild = static_cast<i32>(guild);
+    c.guildRank = rank;
+    records::CopyWansungBounded(c.guildName, sizeof c.guildName, records::GuildNameOf(guild));
+}
+
+// The own record's values that index tables or place the character.
+bool OwnRecordUsable(const u8* r) {
+    const u32 index = Rd16(r + 2084);
+    return index >= 1 && index < static_cast<u32>(g_characterCapacity) && r[14] < 4 &&
+           Rd16(r + 16) < kLevelTableSize && records::LookValid(r[14], r[1989]) &&
+           records::CellInMap(Rd16(r + 1996), Rd16(r + 1998));
+}
+
+// Spell quick slots: an id of 200 or more empties the slot; a later slot
+// with the same spell is emptied; a slot whose spell has level 0 too.
+void SettleSpellQuickSlots() {
+    for (int i = 0; i < 4; ++i) {
+        const u16 id = g_spellQuickSlots[i];
+        if (id >= kSpellCount) {
+            g_spellQuickSlots[i] = kNoSpellSlot;
+            continue;
+        }
+        for (int k = i + 1; k < 4; ++k)
+            if (g_spellQuickSlots[k] == id) g_spellQuickSlots[k] = kNoSpellSlot;
+        if (g_inventory[kSpellLevelBase + id] == 0) g_spellQuickSlots[i] = kNoSpellSlot;
+    }
+}
+
+void ApplyOwnRecord(const u8* r) {
+    g_myCharIndex = Rd16(r + 2084);
+    CharInfo& own = g_characters[g_myCharIndex];
+    own.present = 1;
+
+    std::memset(g_myName, 0, sizeof g_myName);
+    CopyName(g_myName, 13, r);
+    SetGuild(own, Rd16(r + 1972), Rd16(r + 1974));
+
+    for (int i = 0; i < 4; ++i) {
+        const u16 slot = Rd16(r + 2000 + 2 * i);
+        g_quickSlots[i] = slot >= 1 && slot < kBagSlotCount ? slot : 0;
+        g_spellQuickSlots[i] = Rd16(r + 2008 + 2 * i);
+    }
+
+    g_myFaction = r[14];
+    g_level = Rd16(r + 16);
+    g_attack = Rd16(r + 18);
+    g_defence = Rd16(r + 20);
+    for (int i = 0; i < 4; ++i) g_baseStats[i] = Rd16(r + 22 + 2 * i);
+    g_stamina = Rd16(r + 32);
+    g_magicPower = Rd16(r + 34);
+    for (int i = 0; i < 4; ++i) {
+        g_figurePairs[0][i] = Rd16(r + 40 + 2 * i);
+        g_figurePairs[1][i] = Rd16(r + 48 + 2 * i);
+    }
+    for (int i = 0; i < kEquipSlotCount; ++i) g_inventory[i] = Rd16(r + 56 + 2 * i);
+    for (int i = 0; i < kSpellCount; ++i) g_inventory[kSpellLevelBase + i] = Rd16(r + 72 + 2 * i);
+    for (int i = 0; i < kBagSlotCount; ++i) g_inventory[kBagBase + i] = Rd16(r + 472 + 2 * i);
+
+    SettleSpellQuickSlots();
+    RecountQuickSlots();
+
+    g_hp = static_cast<i16>(Rd16(r + 1954));
+    g_mp = static_cast<i16>(Rd16(r + 1956));
+    g_maxHp = static_cast<i16>(Rd16(r + 1958));
+    g_maxMp = static_cast<i16>(Rd16(r + 1960));
+    g_exp = static_cast<i32>(Rd32(r + 1964));
+    g_nextExp = static_cast<i32>(Rd32(r + 2020));
+    g_gold = static_cast<i32>(Rd32(r + 1968));
+    g_statPoints = Rd16(r + 2016);
+    for (int i = 0; i < kBagSlotCount; ++i) g_inventory[kBagChargeBase + i] = Rd16(r + 832 + 2 * i);
+    for (int i = 0; i < 5; ++i) g_weaponSkills[i] = r[2048 + i];
+
+    own.tileX = Rd16(r + 1996);
+    own.tileY = Rd16(r + 1998);
+    own.weaponType = r[1989];
+    const u8 spell = r[1990];
+    g_selectedSpell = spell < kSpellCount ? spell : kNoSpell;
+    g_spellSchool = spell < kSpellCount ? static_cast<u8>(spell / 50) : 0;
+    for (u8& page : g_spellPage) page = 0;
+
+    g_spellPoints = Rd16(r + 2070);
+    g_pkMode = 0;
+    RecalcPlayerStats();
+}
+
+void RaiseHighest(u32 index) {
+    if (g_highestCharIndex < static_cast<i32>(index)) g_highestCharIndex = static_cast<i32>(index);
+}
+
+void Idle(CharInfo& c) {
+    c.spriteSet = c.classId + 1;
+    c.animation = c.weaponType;
+    c.direction = 0;
+    c.frame = 0;
+    c.active = 1;
+    c.state = 0;
+}
+
+// One try of a lobby read in the world entry's style: each try starts at
+// the buffer's start.
+bool TryRead(u8* buffer, u16 n) {
+    g_receiveStatus = 0;
+    return WaitAndReceive(buffer, n) == 1 && g_receiveStatus == 2;
+}
+
+}  // namespace
+
+void SendLobbyRequest(u8 sub, u8 slot) {
+    std::memset(g_sendBuffer, 0, sizeof g_sendBuffer);
+    g_sendBuffer[0] = 2;
+    g_sendBuffer[1] = 0xFE;
+    g_sendBuffer[2] = 0x6F;
+    g_sendBuffer[3] = sub;
+    g_sendBuffer[4] = 0xFE;
+    g_sendBuffer[5] = slot;
+    g_sendBuffer[9] = 0xFE;
+    SendRaw(g_sendBuffer, 10);
+}
+
+bool ReadLobbyReply(u8* out, u16 n) {
+    SkipLateBytes();
+    std::vector<u8> reply(n, 0);
+    const bool whole = WaitAndReceive(reply.data(), n) == 1;
+    if (!whole) {
+        // What did come stays in this call's count; the rest is owed.
+        const u16 got = g_receivePartial < n ? g_receivePartial : n;
+        g_lateBytes += n - got;
+    }
+    g_receivePartial = 0;
+    g_receiveStatus = 0;
+    if (whole) std::memcpy(out, reply.data(), n);
+    return whole;
+}
+
+u32 LateLobbyBytes() {
+    return g_lateBytes;
+}
+
+void ForgetLateLobbyBytes() {
+    g_lateBytes = 0;
+}
+
+int ReceiveOwnCharacter() {
+    static u8 record[kOwnRecordSize];
+    std::memset(record, 0, sizeof record);
+    if (!ReadLobbyReply(record, kOwnRecordSize)) return -1;
+    if (static_cast<i32>(Rd32(record + 2080)) != kLobbyMagic || !OwnRecordUsable(record)) return -1;
+    ApplyOwnRecord(record);
+    return 1;
+}
+
+int ReceiveNearbyCharacters() {
+    const u32 ownIndex = g_myCharIndex;
+    if (ownIndex < 1 || ownIndex >= static_cast<u32>(g_characterCapacity)) return 0;
+    CharInfo& own = g_characters[ownIndex];
+    g_map.ownCharIndex = static_cast<i32>(ownIndex);
+    CopyName(own.name, sizeof own.name, reinterpret_cast<const u8*>(g_myName));
+    own.classId = g_myFaction;
+    Idle(own);
+    RaiseHighest(ownIndex);
+
+    g_receiveStatus = 0;
+    std::memset(g_receiveBuffer, 0, 100);
+    bool head = false;
+    for (int t = 0; t < kHeadTries && !head; ++t)
+        head = TryRead(g_receiveBuffer, kNearbyHeadSize) && g_receiveBuffer[0] == 0 &&
+               g_receiveBuffer[1] == 1 && g_receiveBuffer[6] == 6;
+    if (!head) return 0;
+    const u32 length = Rd32(g_receiveBuffer + 2);
+    if (length > kNearbyListLimit) return 0;
+
+    g_receiveStatus = 0;
+    std::memset(g_receiveBuffer, 0, kReceiveBufferSize);
+    plat::Sleep(kListPauseMs);
+    if (length == 0) return 1;
+    // A list shorter than one record is still read, so that its bytes are
+    // not left for the receive thread to take for a message.
+    bool list = false;
+    for (int t = 0; t < kListTries && !list; ++t)
+        list = TryRead(g_receiveBuffer, static_cast<u16>(length));
+    g_receivePartial = 0;
+    const u32 n = length / kNearbyRecordSize;
+    if (n == 0) return 1;
+    if (!list) return 0;
+
+    for (u32 j = 0; j < n; ++j) {
+        const u8* r = g_receiveBuffer + kNearbyRecordSize * j;
+        if (r[0] != 99 && r[1] != 0xFE) return 0;
+        const u32 index = Rd16(r + 2);
+        const u16 x = Rd16(r + 4), y = Rd16(r + 6);
+        const u8 classId = r[8], weaponType = r[9];
+        CharInfo* c = records::CharacterAt(index);
+        if (!c || !records::LookValid(classId, weaponType) || !records::CellInMap(x, y)) continue;
+        c->present = 1;
+        c->tileX = x;
+        c->tileY = y;
+        c->classId = classId;
+        c->weaponType = weaponType;
+        SetGuild(*c, Rd16(r + 11), Rd16(r + 13));
+        CopyName(c->name, sizeof c->name, r + 15);
+        // A character listed in any action state (dying too) stands idle.
+        Idle(*c);
+        RaiseHighest(index);
+    }
+    return 1;
+}

@@ -1,0 +1,51 @@
+// The lobby's requests and whole-reply reads, and the world entry: the own
+// character's record and the list of the characters near it, read on the
+// main thread after the start request and before the receive thread takes
+// the socket.
+#pragma once
+#include "platform/types.h"
+
+// The magic number of the character list and of the own record.
+constexpr i32 kLobbyMagic = 123456789;
+constexpr int kOwnRecordSize = 2088;
+constexpr int kNearbyHeadSize = 7;
+constexpr int kNearbyRecordSize = 27;
+constexpr u32 kNearbyListLimit = 65535;
+
+// Lobby sub-codes.
+constexpr u8 kLobbyList = 1;
+constexpr u8 kLobbyFigures = 2;
+constexpr u8 kLobbyCreate = 3;
+constexpr u8 kLobbyStart = 4;
+constexpr u8 kLobbyDelete = 5;
+
+// Builds the 10-byte lobby command with a sub-code and a slot in the cleared
+// g_sendBuffer and sends it.
+void SendLobbyRequest(u8 sub, u8 slot = 0);
+
+// Reads an n-byte lobby reply whole into `out` (true), or leaves `out` as
+// it was (false). A reply that did not come whole within the wait is owed:
+// the bytes still missing from it are skipped when they arrive, before the
+// next reply is read, so that a late answer is never taken for the answer
+// to a later request.
+bool ReadLobbyReply(u8* out, u16 n);
+// Bytes of replies that came too late and have not been skipped yet.
+u32 LateLobbyBytes();
+// Forgets them (a new connection owes nothing).
+void ForgetLateLobbyBytes();
+
+// Reads the own character's 2,088-byte record into the player block and the
+// own character's record: 1, or -1 (nothing changed) when the record is
+// incomplete, lacks its magic number or holds a value that cannot be used
+// (own index outside 1..1,999, faction above 3, a level beyond the level
+// table, a weapon type without a look, a cell outside the map). Item quick
+// slots that name no bag slot 1..89 are emptied, and so is a selected spell
+// of 200 or more.
+int ReceiveOwnCharacter();
+// Completes the own character and reads the list of characters near it
+// into the character table: 1, or 0 when no valid list head came in three
+// tries, the list is longer than 65,535 bytes or did not come whole in four
+// tries, or a record carries neither marker (the records before it stay).
+// Records with an index of 2,000 or more, or whose class, weapon type or
+// cell cannot be used, are skipped.
+int ReceiveNearbyCharacters();
