@@ -200,6 +200,13 @@ Bytes ToJohab(const std::string& wansung) {
     return out;
 }
 
+void StarterKit(Character* c) {
+    c->bag[1] = {0x0003, ItemOf(0x0003).charges};
+    c->bag[2] = {0x0001, 1};
+    c->bag[3] = {0x0001, 1};
+    c->gold = 300;
+}
+
 LivingWorld::LivingWorld(const LivingOptions& options,
                          const std::vector<NearbyCharacter>& residents)
     : opt_(options), rng_(options.seed) {

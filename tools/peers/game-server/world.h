@@ -61,6 +61,8 @@
 //   4/14 repair      81 and 66 at the smith; notice 70, 71 or 72 otherwise
 //   7/0              notice 99 with the number of players; 7/5 x y: warp
 //                    119 to all; 7/55: notice 88
+// A character created while the world runs starts with a dagger, two red
+// potions and 300 gold.
 // Entering: the entrant gets the monsters (11), the ground items (223), the
 // light mode (116) and a keep-alive in one message; the others get 99.
 // Leaving: the others get 100.
@@ -195,6 +197,10 @@ class LivingWorld {
     std::condition_variable wake_;
     std::thread ticker_;
 };
+
+// What the world gives a character made in it: a dagger (bag slot 1), two
+// red potions (slots 2 and 3) and 300 gold.
+void StarterKit(Character* c);
 
 // Wansung (CP949) text to the Johab form the client's typed line makes.
 Bytes ToJohab(const std::string& wansung);
