@@ -5,8 +5,9 @@
 #include "ui/input_state.h"
 
 // The history of sent lines, the whisper addressee and the combat lock
-// live in the player block; the time of the last chat line and the
-// left-button flag in ui/input_state.h (the hot keys and the screens read them too).
+// live in the player block; the time of the last chat line and the left
+// button's release flag in ui/input_state.h (the hot keys and the screens
+// read them too).
 
 plat::LResult MainWndProc(plat::WindowId window, u32 message, plat::WParam wParam,
                           plat::LParam lParam);

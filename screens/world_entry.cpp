@@ -197,12 +197,40 @@ void ForgetLateLobbyBytes() {
     g_lateBytes = 0;
 }
 
+int ApplyOwnCharacterRecord(const u8* record) {
+    if (static_cast<i32>(Rd32(record + 2080)) != kLobbyMagic || !OwnRecordUsable(record)) return -1;
+    ApplyOwnRecord(record);
+    return 1;
+}
+
 int ReceiveOwnCharacter() {
     static u8 record[kOwnRecordSize];
     std::memset(record, 0, sizeof record);
     if (!ReadLobbyReply(record, kOwnRecordSize)) return -1;
-    if (static_cast<i32>(Rd32(record + 2080)) != kLobbyMagic || !OwnRecordUsable(record)) return -1;
-    ApplyOwnRecord(record);
+    return ApplyOwnCharacterRecord(record);
+}
+
+int ApplyNearbyList(const u8* list, u32 length) {
+    const u32 n = length / kNearbyRecordSize;
+    for (u32 j = 0; j < n; ++j) {
+        const u8* r = list + kNearbyRecordSize * j;
+        if (r[0] != 99 && r[1] != 0xFE) return 0;
+        const u32 index = Rd16(r + 2);
+        const u16 x = Rd16(r + 4), y = Rd16(r + 6);
+        const u8 classId = r[8], weaponType = r[9];
+        CharInfo* c = records::CharacterAt(index);
+        if (!c || !records::LookValid(classId, weaponType) || !records::CellInMap(x, y)) continue;
+        c->present = 1;
+        c->tileX = x;
+        c->tileY = y;
+        c->classId = classId;
+        c->weaponType = weaponType;
+        SetGuild(*c, Rd16(r + 11), Rd16(r + 13));
+        CopyName(c->name, sizeof c->name, r + 15);
+        // A character listed in any action state (dying too) stands idle.
+        Idle(*c);
+        RaiseHighest(index);
+    }
     return 1;
 }
 
@@ -236,28 +264,7 @@ int ReceiveNearbyCharacters() {
     for (int t = 0; t < kListTries && !list; ++t)
         list = TryRead(g_receiveBuffer, static_cast<u16>(length));
     g_receivePartial = 0;
-    const u32 n = length / kNearbyRecordSize;
-    if (n == 0) return 1;
+    if (length / kNearbyRecordSize == 0) return 1;
     if (!list) return 0;
-
-    for (u32 j = 0; j < n; ++j) {
-        const u8* r = g_receiveBuffer + kNearbyRecordSize * j;
-        if (r[0] != 99 && r[1] != 0xFE) return 0;
-        const u32 index = Rd16(r + 2);
-        const u16 x = Rd16(r + 4), y = Rd16(r + 6);
-        const u8 classId = r[8], weaponType = r[9];
-        CharInfo* c = records::CharacterAt(index);
-        if (!c || !records::LookValid(classId, weaponType) || !records::CellInMap(x, y)) continue;
-        c->present = 1;
-        c->tileX = x;
-        c->tileY = y;
-        c->classId = classId;
-        c->weaponType = weaponType;
-        SetGuild(*c, Rd16(r + 11), Rd16(r + 13));
-        CopyName(c->name, sizeof c->name, r + 15);
-        // A character listed in any action state (dying too) stands idle.
-        Idle(*c);
-        RaiseHighest(index);
-    }
-    return 1;
+    return ApplyNearbyList(g_receiveBuffer, length);
 }

@@ -49,3 +49,9 @@ int ReceiveOwnCharacter();
 // Records with an index of 2,000 or more, or whose class, weapon type or
 // cell cannot be used, are skipped.
 int ReceiveNearbyCharacters();
+
+// The checks and the filling of the two readers, on bytes already read: the
+// 2,088-byte own record (1 or -1), and a list of `length` bytes of 27-byte
+// records (1, or 0 at a record with neither marker).
+int ApplyOwnCharacterRecord(const u8* record);
+int ApplyNearbyList(const u8* list, u32 length);

@@ -109,7 +109,9 @@ TEST_F(StartupTest, ClosingOnTheLoginScreenEndsTheProgram) {
 TEST_F(StartupTest, IntoTheWorldFramesOnlyWhileActiveAndCleanEnd) {
     // The sample's accounts on the login and game servers: test/test signs
     // in, a double click on the first slot starts with its character; then
-    // the window is minimised for a minute.
+    // the window is minimised for three minutes. The script leaves the lobby
+    // seconds of slack: its reads run on the virtual clock, so a server slow
+    // to answer (a loaded machine, the sanitizer build) moves time on.
     testsupport::LoginServer login(testsupport::kSampleLoginAccounts);
     ASSERT_TRUE(login.WriteIni(kit_));
     nettest::GameServer game({}, "", nettest::kSampleAccounts);
@@ -128,16 +130,16 @@ TEST_F(StartupTest, IntoTheWorldFramesOnlyWhileActiveAndCleanEnd) {
     key(0x09);
     for (char c : std::string("TEST")) key(c);
     key(0x0D);
-    t += 3000;
+    t += 8000;
     for (int i = 0; i < 2; ++i) {
         script += "at " + std::to_string(t) + " press left 100 150\n";
         script += "at " + std::to_string(t + 30) + " release left 100 150\n";
         t += 60;
     }
     script +=
-        "at 9000 minimise\n"
-        "at 69000 restore\n"
-        "at 70000 close\n";
+        "at 15000 minimise\n"
+        "at 195000 restore\n"
+        "at 196000 close\n";
     Script(script);
     EXPECT_EQ(RunStartup(), 0);
     EXPECT_TRUE(game.WaitForLog("start slot 0 index 1"));
@@ -149,11 +151,11 @@ TEST_F(StartupTest, IntoTheWorldFramesOnlyWhileActiveAndCleanEnd) {
     want.insert(want.end(), {0x0D, 0x0A, 0x0D});
     EXPECT_EQ(testsupport::ReadBytes(kit_ + "/check.txt"), want);
     // The screens draw a frame every 10 ms for their few seconds; the world
-    // at least 51 ms apart while active, and none in the minute the window
-    // was minimised (which would be above a thousand).
+    // at least 51 ms apart while active, and none in the three minutes the
+    // window was minimised (which would be above three thousand).
     const u64 presents = plat::headless::PresentCount();
     EXPECT_GT(presents, 100u);
-    EXPECT_LT(presents, 1200u);
+    EXPECT_LT(presents, 2000u);
     EXPECT_EQ(g_inWorld.load(), 1);
     EXPECT_FALSE(ReceiveThreadRunning());  // stopped and joined on the way out
     // edit.cfg was rewritten by the display set-up with the detected format.

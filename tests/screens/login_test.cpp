@@ -23,56 +23,9 @@
 namespace {
 
 using screentest::Half;
+using screentest::Keys;
 
 constexpr int kSheet = 9 * 256 + 7;
-
-// An input script built as it goes: each step waits `gap` ms.
-class Keys {
-  public:
-    explicit Keys(int start = 100) : t_(start) {}
-    Keys& Key(int vk, int hold = 20) {
-        // Written in hex: a single digit would read as that digit's key.
-        char code[8];
-        std::snprintf(code, sizeof code, "0x%02X", vk);
-        Line(std::string("key ") + code + " down");
-        t_ += hold;
-        Line(std::string("key ") + code + " up");
-        t_ += 30;
-        return *this;
-    }
-    Keys& Type(const std::string& text) {
-        for (char c : text) Key(c >= 'a' && c <= 'z' ? c - 32 : c);
-        return *this;
-    }
-    Keys& Click(int x, int y, int hold = 30) {
-        Line("press left " + std::to_string(x) + " " + std::to_string(y));
-        t_ += hold;
-        Line("release left " + std::to_string(x) + " " + std::to_string(y));
-        t_ += 30;
-        return *this;
-    }
-    Keys& Press(int x, int y) {
-        return Raw("press left " + std::to_string(x) + " " + std::to_string(y));
-    }
-    Keys& Release(int x, int y) {
-        return Raw("release left " + std::to_string(x) + " " + std::to_string(y));
-    }
-    Keys& Raw(const std::string& what) {
-        Line(what);
-        t_ += 30;
-        return *this;
-    }
-    Keys& Wait(int ms) {
-        t_ += ms;
-        return *this;
-    }
-    const std::string& Text() const { return s_; }
-
-  private:
-    void Line(const std::string& what) { s_ += "at " + std::to_string(t_) + " " + what + "\n"; }
-    int t_;
-    std::string s_;
-};
 
 // What each turn of the screen ran and left behind.
 struct Turn {
@@ -81,15 +34,17 @@ struct Turn {
     int field;
     i32 authConnected;
     int selected;
+    u16 okProbe;  // a pixel inside the OK button
 };
 std::vector<Turn> g_turns;
 // The last frame of each state.
 std::map<i32, std::vector<u16>> g_frames;
 
 void Record(i32 state) {
-    g_turns.push_back(
-        {state, g_loginId, g_loginPassword, g_loginField, g_authLinkConnected, g_selectedServer});
-    g_frames[state] = plat::headless::LastFrame();
+    const std::vector<u16> frame = plat::headless::LastFrame();
+    g_turns.push_back({state, g_loginId, g_loginPassword, g_loginField, g_authLinkConnected,
+                       g_selectedServer, frame.size() ? frame[373 * 640 + 441] : u16{0}});
+    g_frames[state] = frame;
 }
 
 // The states in the order the turns ran them, repeats folded.
@@ -362,6 +317,14 @@ TEST_F(LoginScreenTest, MouseOnTheRowsAndButtons) {
     for (const Turn& t : g_turns)
         if (selections.empty() || selections.back() != t.selected) selections.push_back(t.selected);
     EXPECT_EQ(selections, (std::vector<int>{0, 2, 1, 0}));
+    // The OK button showed its pressed look while it was held, and its
+    // normal one (the backdrop) before and after.
+    const u16 pressed = SheetPixel(2, 0, 441 - 418, 373 - 350);
+    ASSERT_NE(pressed, BackdropPixel(441, 373));
+    int shown = 0;
+    for (const Turn& t : g_turns) shown += t.okProbe == pressed;
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(g_turns.back().okProbe, BackdropPixel(441, 373));
     EXPECT_EQ(g_selectedServer, 0);
 }
 

@@ -29,7 +29,6 @@
 #include "platform/headless.h"
 #include "screens/return_select.h"
 #include "screens/world_entry.h"
-#include "sound/sound_table.h"
 #include "tests/screens/screen_fixture.h"
 #include "ui/input_state.h"
 #include "ui/panels.h"
@@ -44,8 +43,7 @@ constexpr u16 kWhite = 0xFFFF;
 class ReturnTest : public screentest::ScreenTest {
   protected:
     void SetUp() override {
-        ScreenTest::SetUp();
-        SoundInit();
+        ScreenTest::SetUp();  // sound on, for the music
         g_savedFrame.Recreate(640, 480);
         LoadGuildNames();  // as the start-up does
         g_playPhase = 1;
@@ -55,7 +53,6 @@ class ReturnTest : public screentest::ScreenTest {
         net::ResetReceiveState();
         g_inWorld = 0;
         g_playPhase = 1;
-        SoundShutdown();
         ScreenTest::TearDown();
     }
 

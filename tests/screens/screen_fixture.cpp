@@ -24,6 +24,7 @@
 #include "screens/login.h"
 #include "screens/net_clients.h"
 #include "screens/world_entry.h"
+#include "sound/sound_table.h"
 #include "tests/support/support.h"
 #include "ui/hangul_input.h"
 #include "ui/input_state.h"
@@ -155,6 +156,8 @@ void ScreenTest::SetUp() {
     g_receiveStatus = 0;
     ForgetLateLobbyBytes();
     SetFade(0, kFadeNone);
+    SoundInit();
+    plat::headless::ClearLog();
     g_clock.Update();
 }
 
@@ -164,6 +167,7 @@ void ScreenTest::TearDown() {
     g_connectionAlive = 0;
     game_.reset();
     login_.reset();
+    SoundShutdown();
     plat::Shutdown();
     ASSERT_EQ(chdir(oldDir_.c_str()), 0);
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,54 @@
 namespace screentest {
 
 std::string U(const char8_t* s);
+
+// An input script built as it goes: each step waits `gap` ms.
+class Keys {
+  public:
+    explicit Keys(int start = 100) : t_(start) {}
+    Keys& Key(int vk, int hold = 20) {
+        // Written in hex: a single digit would read as that digit's key.
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", vk);
+        Line(std::string("key ") + code + " down");
+        t_ += hold;
+        Line(std::string("key ") + code + " up");
+        t_ += 30;
+        return *this;
+    }
+    Keys& Type(const std::string& text) {
+        for (char c : text) Key(c >= 'a' && c <= 'z' ? c - 32 : c);
+        return *this;
+    }
+    Keys& Click(int x, int y, int hold = 30) {
+        Line("press left " + std::to_string(x) + " " + std::to_string(y));
+        t_ += hold;
+        Line("release left " + std::to_string(x) + " " + std::to_string(y));
+        t_ += 30;
+        return *this;
+    }
+    Keys& Press(int x, int y) {
+        return Raw("press left " + std::to_string(x) + " " + std::to_string(y));
+    }
+    Keys& Release(int x, int y) {
+        return Raw("release left " + std::to_string(x) + " " + std::to_string(y));
+    }
+    Keys& Raw(const std::string& what) {
+        Line(what);
+        t_ += 30;
+        return *this;
+    }
+    Keys& Wait(int ms) {
+        t_ += ms;
+        return *this;
+    }
+    const std::string& Text() const { return s_; }
+
+  private:
+    void Line(const std::string& what) { s_ += "at " + std::to_string(t_) + " " + what + "\n"; }
+    int t_;
+    std::string s_;
+};
 
 class ScreenTest : public ::testing::Test {
   protected:

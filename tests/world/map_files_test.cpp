@@ -345,6 +345,16 @@ TEST_F(MapFilesTest, SampleInstallFolderLoads) {
         ExpectFramesValid(g_spriteSets[set]);
     // The interface sets: sheet, item and spell icons, both emblem sets.
     for (int set : {2305, 2307, 2308, 2313, 2314}) ExpectFramesValid(g_spriteSets[set]);
+    // The login and character screens' sets: the class figures and the
+    // screen sheet with its ten animations.
+    for (int set : {2310, 2311}) {
+        const CSpriteSet& s = g_spriteSets[set];
+        for (i32 a = 0; a < s.animationCount; ++a)
+            for (i32 f = 0; f < s.animations[a]->frameCount; ++f)
+                EXPECT_GT(s.animations[a]->frameTokens[f], 0) << set << " " << a << "/" << f;
+    }
+    EXPECT_EQ(g_spriteSets[2311].animationCount, 10);
+    EXPECT_EQ(g_spriteSets[2311].animations[6]->frameCount, 5);
     LoadWorldMap();
     EXPECT_EQ(g_map.width, 64);
     EXPECT_EQ(g_npcs[1].active, 1);

@@ -6,6 +6,7 @@
 // Each picture is drawn where the screens put it, so its size follows from
 // the screens' boxes: the pressed looks cover the buttons that the backdrops
 // (bitmaps.cpp) show in their normal look.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -150,9 +151,27 @@ Picture Placeholder() {
 ObjSet ScreenSheet() {
     ObjSet set;
     set.name = "화면";
+    // An animation has one frame size: smaller frames are padded with
+    // transparent pixels on the right and at the bottom.
     auto one = [&](const std::vector<Picture>& frames) {
+        int w = 0, h = 0;
+        for (const Picture& f : frames) {
+            w = std::max(w, f.w);
+            h = std::max(h, f.h);
+        }
         ObjAnimation a = Anim();
-        for (const Picture& f : frames) a.Add(f);
+        for (const Picture& f : frames) {
+            Picture padded(w, h);
+            padded.px.assign(static_cast<size_t>(w) * h, 0);
+            for (int y = 0; y < f.h; ++y)
+                for (int x = 0; x < f.w; ++x) {
+                    const size_t from = static_cast<size_t>(y) * f.w + x;
+                    const size_t to = static_cast<size_t>(y) * w + x;
+                    padded.px[to] = f.px[from];
+                    padded.on[to] = f.on[from];
+                }
+            a.Add(padded);
+        }
         set.animations.push_back(a);
     };
     one({ServerListPanel()});                                                    // 0

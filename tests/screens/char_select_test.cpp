@@ -1,0 +1,232 @@
+// The character selection on the headless back end with input scripts,
+// against the game server peer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/player.h"
+#include "core/tables.h"
+#include "display/fade.h"
+#include "display/sprite.h"
+#include "net/game_socket.h"
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "screens/char_select.h"
+#include "screens/world_entry.h"
+#include "tests/screens/screen_fixture.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using screentest::Half;
+using screentest::Keys;
+
+constexpr int kSheet = 9 * 256 + 7;
+
+u16 At(const std::vector<u16>& f, int x, int y) {
+    return f.size() == 640u * 480u ? f[y * 640 + x] : 0;
+}
+
+// A pixel of a sheet frame as drawn at (0, 0) over black.
+u16 SheetPixel(int anim, int frame, int x, int y) {
+    return At(screentest::Drawn(std::vector<u16>(640 * 480, 0), kSheet, anim, frame, 0, 0), x, y);
+}
+
+int CountColour(const std::vector<u16>& f, int x0, int y0, int x1, int y1, u16 colour) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += At(f, x, y) == colour;
+    return n;
+}
+
+int CountLog(const nettest::GameServer& g, const std::string& text) {
+    int n = 0;
+    for (const std::string& l : g.Log()) n += l.find(text) != std::string::npos;
+    return n;
+}
+
+// Slot centres and the buttons.
+constexpr int kSlotX[4] = {120, 400, 120, 400};
+constexpr int kSlotY[4] = {150, 150, 320, 320};
+constexpr int kDeleteX = 320, kDeleteY = 341, kStartX = 320, kStartY = 373, kExitX = 320,
+              kExitY = 409;
+
+class CharSelectTest : public screentest::ScreenTest {
+  protected:
+    void Enter(const std::vector<std::string>& switches = {}, const std::string& accounts = "") {
+        StartGameServer(switches, accounts);
+        ASSERT_EQ(GameLogin(), 99);
+    }
+    i32 Run(const Keys& keys, int closeAt = 120000) {
+        Script(keys.Text() + "at " + std::to_string(closeAt) + " close\n");
+        return EnterCharacterSelection();
+    }
+    static Keys DoubleClick(Keys k, int x, int y) {
+        k.Press(x, y).Release(x, y).Press(x, y).Release(x, y);
+        return k;
+    }
+};
+
+TEST_F(CharSelectTest, TheListDrawnWithTheSelectedSlot) {
+    Enter();
+    Keys k;
+    k.Click(kSlotX[0], kSlotY[0]).Wait(400).Click(639, 479);
+    EXPECT_EQ(Run(k), 0);
+    const std::vector<u16> f = Frame();
+    // Slot 0 selected: its portrait as it is; slot 1's darkened; the two
+    // empty slots show the empty picture half over the slot frame.
+    const int px = 30, py = 60;  // a point inside every portrait
+    EXPECT_EQ(At(f, 78 + 8 + px, 80 + 9 + py), SheetPixel(6, 0, px, py));
+    EXPECT_EQ(At(f, 352 + 8 + px, 80 + 9 + py), Half(SheetPixel(6, 2, px, py), 0));
+    EXPECT_EQ(At(f, 78 + 8 + px, 253 + 9 + py),
+              Half(SheetPixel(6, 4, px, py), SheetPixel(5, 0, 8 + px, 9 + py)));
+    // The name right-aligned on x + 194: "바람검객" is 8 bytes, from 224.
+    EXPECT_GT(CountColour(f, 224, 124, 272, 136, 0xEEEE), 10);
+    EXPECT_EQ(CountColour(f, 272, 124, 290, 136, 0xEEEE), 0);
+    EXPECT_EQ(CountColour(f, 170, 124, 224, 136, 0xEEEE), 0);
+    // The first figure (level 12) in blue in its four cells at x + 168.
+    EXPECT_GT(CountColour(f, 78 + 168 + 12, 105, 78 + 168 + 24, 117, 0x001F), 5);
+    EXPECT_EQ(CountColour(f, 78 + 168, 105, 78 + 168 + 12, 117, 0x001F), 0);
+    ExpectGolden("select_list");
+}
+
+TEST_F(CharSelectTest, TheBottomRowBeginsAtY246) {
+    Enter();
+    Keys k;
+    // Presses 400 ms apart: closer ones would count as double clicks.
+    k.Click(kStartX, kStartY).Wait(400);    // nothing selected: no sound
+    k.Click(kSlotX[0], 246).Wait(400);      // slot 2, empty
+    k.Click(kStartX, kStartY).Wait(400);    // start sound, nothing sent
+    k.Click(kSlotX[1], 245).Wait(400);      // slot 1 (top row)
+    k.Click(kDeleteX, kDeleteY).Wait(400);  // asks: the box takes the next press
+    k.Click(360, 259).Wait(400);            // "취 소"
+    k.Click(kSlotX[0], 300).Wait(400);      // slot 2 again: delete asks nothing
+    k.Click(kDeleteX, kDeleteY).Wait(400);
+    k.Click(200, 200).Wait(400);  // between the columns: no change
+    k.Click(kExitX, kExitY);
+    EXPECT_EQ(Run(k), 0);
+    EXPECT_EQ(Logged("sound play 87 ").size(), 1u);
+    EXPECT_EQ(CountLog(*game_, "start slot"), 0);
+    EXPECT_EQ(CountLog(*game_, "delete slot"), 0);
+}
+
+TEST_F(CharSelectTest, DoubleClickOnAnEmptySlotOpensTheCreation) {
+    Enter();
+    Keys k = DoubleClick(Keys(), kSlotX[2], kSlotY[2]);
+    k.Wait(400).Click(550, 411).Wait(400);  // Back on the creation screen
+    k.Click(kExitX, kExitY);
+    EXPECT_EQ(Run(k), 0);
+    EXPECT_EQ(Logged("sound play 86 ").size(), 1u);  // the choice
+    EXPECT_EQ(Logged("sound play 85 ").size(), 1u);  // Back
+    EXPECT_EQ(CountLog(*game_, "| figures"), 1);
+    EXPECT_EQ(CountLog(*game_, "| list"), 1);  // none after Back
+}
+
+TEST_F(CharSelectTest, DeleteThenTheRedrawnList) {
+    Enter();
+    Keys k;
+    k.Click(kDeleteX, kDeleteY).Wait(400);  // nothing selected: nothing asked
+    k.Click(kSlotX[0], kSlotY[0]).Wait(400).Click(kDeleteX, kDeleteY).Wait(400);
+    k.Raw("shot " + kit_ + "/confirm.png").Wait(50);
+    k.Click(270, 259).Wait(400);  // "확 인"
+    k.Click(639, 479);
+    EXPECT_EQ(Run(k), 0);
+    EXPECT_EQ(CountLog(*game_, "delete slot 0"), 1);
+    const std::vector<u16> f = Frame();
+    // Slot 0 now holds the second character (portrait 2, selected: plain);
+    // slot 1 is empty.
+    const int px = 30, py = 60;
+    EXPECT_EQ(At(f, 78 + 8 + px, 80 + 9 + py), SheetPixel(6, 2, px, py));
+    EXPECT_EQ(At(f, 352 + 8 + px, 80 + 9 + py),
+              Half(SheetPixel(6, 4, px, py), SheetPixel(5, 0, 8 + px, 9 + py)));
+    ExpectGolden("select_after_delete");
+}
+
+TEST_F(CharSelectTest, TheListInTwoPartsATwelveByteNameAndABadPortrait) {
+    const std::string accounts =
+        "account 1001 test\n"
+        "character index=1 name=가나다라마바 class=0 level=5 portrait=9\n";
+    Enter({"--on", "1", "--pieces", "2", "--gap", "60"}, accounts);
+    Keys k;
+    k.Wait(300).Click(639, 479);
+    EXPECT_EQ(Run(k), 0);
+    const std::vector<u16> f = Frame();
+    // Twelve bytes drawn whole from x + 194 - 72.
+    EXPECT_GT(CountColour(f, 200, 124, 212, 136, 0xEEEE), 5);
+    EXPECT_GT(CountColour(f, 260, 124, 272, 136, 0xEEEE), 5);
+    // A portrait the animation does not hold draws nothing over the frame.
+    const int px = 30, py = 60;
+    EXPECT_EQ(At(f, 78 + 8 + px, 80 + 9 + py), SheetPixel(5, 0, 8 + px, 9 + py));
+    // One character: slot 1 empty.
+    EXPECT_EQ(At(f, 352 + 8 + px, 80 + 9 + py),
+              Half(SheetPixel(6, 4, px, py), SheetPixel(5, 0, 8 + px, 9 + py)));
+}
+
+TEST_F(CharSelectTest, StartingEntersTheWorldOnce) {
+    Enter();
+    Keys k = DoubleClick(Keys(), kSlotX[0], kSlotY[0]);
+    k.Wait(20).Click(kStartX, kStartY).Click(kStartX, kStartY);
+    EXPECT_EQ(Run(k), 1);
+    EXPECT_EQ(CountLog(*game_, "start slot 0 index 1 nearby 2"), 1);
+    EXPECT_EQ(Logged("sound play 87 ").size(), 1u);
+    EXPECT_EQ(g_myCharIndex, 1);
+    EXPECT_EQ(g_characters[10].active, 1);
+    EXPECT_EQ(g_characters[11].active, 1);
+    EXPECT_EQ(g_fadeAlpha.load(), 255);
+}
+
+TEST_F(CharSelectTest, AFailedWorldEntryIsTraced) {
+    Enter({"--on", "4", "--silent"});
+    Keys k = DoubleClick(Keys(), kSlotX[0], kSlotY[0]);
+    EXPECT_EQ(Run(k), 0);
+    std::vector<u8> want = {'0'};
+    const std::string text = "세팅실패";
+    want.insert(want.end(), text.begin(), text.end());
+    want.insert(want.end(), {0x0D, 0x0A, 0x0D});
+    EXPECT_EQ(testsupport::ReadBytes(kit_ + "/check.txt"), want);
+}
+
+TEST_F(CharSelectTest, AServerThatDropsInAReplyEndsTheScreenAtOnce) {
+    Enter({"--on", "5", "--close-in-reply"});
+    Keys k;
+    k.Click(kSlotX[0], kSlotY[0]).Wait(400).Click(kDeleteX, kDeleteY).Wait(400);
+    k.Click(270, 259);
+    const u32 start = plat::TimeGetTime();
+    EXPECT_EQ(Run(k), 0);
+    // The lobby read saw the close: no wait for the 15-second time-out (on
+    // the virtual clock, which the wait counts on).
+    EXPECT_LT(plat::TimeGetTime() - start, 5000u);
+    EXPECT_EQ(g_connectionAlive.load(), 0);
+}
+
+TEST(CharacterList, CountsAndNames) {
+    u8 b[kCharacterListSize] = {};
+    auto put32 = [&](int at, u32 v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<u8>(v >> (8 * i));
+    };
+    put32(0, 123456789);
+    std::memset(b + 8 + 4, 'x', 12);  // a name of 12 bytes, no terminator
+    b[8 + 18] = 3;
+    struct Case {
+        i32 count;
+        i32 want;
+    } cases[] = {{-3, 0}, {0, 0}, {2, 2}, {4, 4}, {9, 4}};
+    for (const Case& c : cases) {
+        put32(4, static_cast<u32>(c.count));
+        CharacterList list{};
+        ASSERT_TRUE(ParseCharacterList(b, &list));
+        EXPECT_EQ(list.count, c.want) << c.count;
+        EXPECT_EQ(std::strlen(list.slots[0].name), 12u);
+        EXPECT_EQ(list.slots[0].portrait, 3);
+    }
+    CharacterList kept{};
+    kept.count = 3;
+    put32(0, 123456788);
+    EXPECT_FALSE(ParseCharacterList(b, &kept));
+    EXPECT_EQ(kept.count, 3);
+}
+
+}  // namespace
