@@ -2,15 +2,29 @@
 
 #include "ui/bag.h"
 #include "ui/char_window.h"
+#include "ui/exchange.h"
+#include "ui/npc_service.h"
 #include "ui/panels.h"
+#include "ui/sell_list.h"
+#include "ui/shop.h"
 #include "ui/spellbook.h"
 
-// Left pages 1..4 (exchange, shop, sell list, NPC service) take no clicks
-// here.
 void HandleLeftPanelPress() {
     switch (g_leftPanel) {
         case 0:
             CharacterWindowPress();
+            break;
+        case 1:
+            ExchangeWindowPress();
+            break;
+        case 2:
+            ShopWindowPress();
+            break;
+        case 3:
+            SellListWindowPress();
+            break;
+        case 4:
+            NpcServicePress();
             break;
         default:
             break;
@@ -21,6 +35,18 @@ void HandleLeftPanelRelease() {
     switch (g_leftPanel) {
         case 0:
             CharacterWindowRelease();
+            break;
+        case 1:
+            ExchangeWindowRelease();
+            break;
+        case 2:
+            ShopWindowRelease();
+            break;
+        case 3:
+            SellListWindowRelease();
+            break;
+        case 4:
+            NpcServiceRelease();
             break;
         default:
             break;

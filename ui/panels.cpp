@@ -10,7 +10,11 @@
 #include "sound/sound_table.h"
 #include "ui/bag.h"
 #include "ui/char_window.h"
+#include "ui/exchange.h"
 #include "ui/keys.h"
+#include "ui/npc_service.h"
+#include "ui/sell_list.h"
+#include "ui/shop.h"
 #include "world/view_panel.h"
 
 u8 g_mainMenuOpen = 0;
@@ -160,10 +164,18 @@ void DrawLeftPage() {
         case 0:
             DrawCharacterWindow();
             break;
-        case 1:  // exchange
-        case 2:  // shop
-        case 3:  // sell list
-        case 4:  // NPC service
+        case 1:
+            DrawExchangeWindow();
+            break;
+        case 2:
+            DrawShopWindow();
+            break;
+        case 3:
+            DrawSellListWindow();
+            break;
+        case 4:
+            DrawNpcServiceWindow();
+            break;
         default:
             break;
     }

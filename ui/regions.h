@@ -167,6 +167,69 @@ inline constexpr i32 kSpellTabX0 = 350, kSchoolTabWidth = 65, kPageTabWidth = 26
 inline constexpr i32 kSpellRowY0 = 112, kSpellRowHeight = 52;
 inline constexpr i32 kPlusRowY0 = 144, kPlusRowPitch = 51, kPlusHeight = 11;
 
+// The trade pages, left pages 1..4 (inclusive bounds). Six item rows with
+// their tops at y 65 + 51 r: row = (y - 65) / 51.
+inline constexpr i32 kTradeRowY0 = 65, kTradeRowPitch = 51, kTradeRows = 6;
+// The three buttons at the bottom of the shop, the sell list and the
+// exchange, and the scroll arrows of the shop and the sell list.
+struct TradeButtonRegions {
+    Rect cancel, reset, confirm;
+    Rect scrollUp, scrollDown;
+};
+inline constexpr TradeButtonRegions kTradeButtons = {
+    Incl(258, 375, 286, 394), Incl(162, 375, 181, 394), Incl(199, 375, 218, 394),
+    Incl(281, 67, 291, 73),   Incl(281, 359, 291, 365),
+};
+// The shop's rows as presses see them, and as its hover help sees them.
+inline constexpr Rect kShopRows = Incl(35, 66, 276, 362);
+inline constexpr Rect kShopHoverRows = Incl(36, 66, 279, 369);
+// The exchange's own rows (the right column).
+inline constexpr Rect kExchangeOwnRows = Incl(165, 66, 303, 362);
+// The NPC service page.
+struct NpcServiceRegions {
+    Rect buy, repair, sell, close;
+};
+inline constexpr NpcServiceRegions kNpcService = {
+    Incl(51, 321, 93, 343),
+    Incl(139, 321, 181, 343),
+    Incl(227, 321, 269, 343),
+    Incl(258, 375, 286, 394),
+};
+
+// The hover help (inclusive bounds).
+struct HoverRegions {
+    // The menu popup's seven labels: button (x - 301) / 32.
+    Rect popup;
+    // Where the status bar's help takes over: below row 412 anywhere, or
+    // below row 365 left of x 154 (both strict).
+    i32 barTopY, orbRightX, orbTopY;
+    Rect hpOrbTop, hpOrbBottom, mpOrb, menuButton, runButton, pkButton, chatModeButton, expGauge,
+        itemSlots;
+    // The right page's close button (bag and spell book) and the spell rows.
+    Rect rightClose, spellRows;
+    // The body slot's box starts one column further left here than for
+    // presses.
+    Rect bodySlot;
+};
+inline constexpr HoverRegions kHover = {
+    Incl(301, 371, 523, 408),
+    412,
+    154,
+    365,
+    Incl(23, 377, 84, 405),
+    Incl(23, 407, 61, 441),
+    Incl(71, 421, 125, 462),
+    Incl(407, 415, 416, 434),
+    Incl(159, 418, 182, 427),
+    Incl(571, 441, 589, 459),
+    Incl(175, 465, 216, 472),
+    Incl(139, 413, 156, 451),
+    Incl(201, 411, 394, 453),
+    Incl(363, 375, 383, 394),
+    Incl(351, 113, 607, 364),
+    Incl(83, 161, 127, 204),
+};
+
 }  // namespace ui
 
 namespace ui {

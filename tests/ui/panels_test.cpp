@@ -137,7 +137,7 @@ TEST_F(PanelsTest, HandlersReachThePageShownOnTheirSide) {
         bool leftSide;
         i32 flag;  // g_buttonPressed index set, -1 none
     } cases[] = {
-        {0, 0, 270, 380, true, 8},  {2, 0, 270, 380, true, -1},  {4, 0, 270, 380, true, -1},
+        {0, 0, 270, 380, true, 8},  {2, 0, 270, 380, true, 12},  {4, 0, 270, 380, true, 11},
         {0, 0, 370, 380, false, 9}, {0, 3, 370, 380, false, 10}, {0, 1, 370, 380, false, -1},
     };
     for (const Case& c : cases) {

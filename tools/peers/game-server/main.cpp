@@ -47,6 +47,18 @@
 // keep-alive reply 04 FE 2C is logged; --keepalive MS sends the keep-alive
 // record (44) every MS ms.
 //
+// Trade (trade.h), before the script's answers: talking to NPC 1, 2 or 3
+// (2/3) opens its service window (31), 2/6 sends its shop list (35), 2/7
+// buys into free bag slots (78, then the figures 66 with the gold left),
+// 2/5 sells bag slots (79, 66), 4/14 recharges a charged item at NPC 2 or 3
+// (81, 66); 5/0 at a nearby character opens an exchange (37) in which that
+// character offers a big red potion and 300 gold, 5/1, 5/2 and 5/4 change the
+// own offer (37), 5/9 cancels (notice 49), and 5/11 confirms both sides
+// (notices 50), hands the goods over (79, 78, 66) and ends it (notice 51).
+// What does not fit the character's bag and gold is answered with the
+// client's notice for it (9, 10, 11, 53, 70 to 72) or refused; the log
+// names each outcome in a "trade:" line after the request's.
+//
 // Accounts file (velmora-datakit writes sample/game-accounts.txt):
 //   classes F x16           the creation screen's figures, class c at 4c..4c+3
 //   spawn X Y               where new characters start
@@ -86,7 +98,8 @@
 //   --oversized-list  the nearby-list head announces 70,000 bytes
 // The living world (world.h says what lives there and how it answers):
 //   --world SEED      the sample village, shared by every client in the world;
-//                     it answers the requests in the world (beside the script)
+//                     it answers the requests in the world but the trade's
+//                     (beside the script), and the trade works on its bag and gold
 //   --world-calm      without its ambient life (for tests)
 //   --world-tick MS   the length of its tick (default 100)
 //   --answers         answers walks, runs, chat lines and attacks on monsters
@@ -114,6 +127,7 @@
 #include "tools/peers/common/peer_net.h"
 #include "tools/peers/game-server/answers.h"
 #include "tools/peers/game-server/script.h"
+#include "tools/peers/game-server/trade.h"
 #include "tools/peers/game-server/world.h"
 #include "tools/peers/game-server/world_data.h"
 
@@ -230,6 +244,7 @@ class Connection {
     std::atomic<bool> worldStop_{false};
     int session_ = 0;  // in the living world
     int slot_ = 0;
+    Trade trade_;
     std::unique_ptr<Answers> answers_;  // --answers
 };
 
@@ -410,6 +425,7 @@ bool Connection::HandleLobby(const Bytes& r) {
             const Character c = account.characters[slot];
             Bytes own = OwnCharacterRecord(c);
             Bytes list = g_living ? Bytes{} : NearbyList(g_world, c.index);
+            trade_.Start(c, g_world.nearby);
             lock.unlock();
             if (g_living) list = g_living->NearbyList(c.index);
             Bytes head = NearbyHead(g_opt.oversizedList ? 70000u : uint32_t(list.size()));
@@ -462,6 +478,14 @@ bool Connection::HandleWorld(const Bytes& r) {
         return true;
     }
     Log(id_, hex + " | " + Describe(r));
+    bool alive = true;
+    // In the living world the trade works on the world's bag and gold.
+    if (g_living && session_) g_living->ShareBelongings(session_, &trade_.Me());
+    const bool traded = trade_.Handle(
+        r, [this](const Bytes& body) { return SendWorldMessage(body); },
+        [this](const std::string& line) { Log(id_, line); }, &alive);
+    if (traded && g_living && session_) g_living->TakeBelongings(session_, trade_.Me());
+    if (!alive) return false;
     for (const ScriptLine& s : g_script) {
         if (s.when != ScriptLine::On || s.prefix.size() > r.size() ||
             !std::equal(s.prefix.begin(), s.prefix.end(), r.begin()))
@@ -472,7 +496,7 @@ bool Connection::HandleWorld(const Bytes& r) {
         }
         if (!SendWorldMessage(BuildBody(s.action.body, ownIndex_))) return false;
     }
-    if (g_living && session_ && r[0] != 3) g_living->Request(session_, r);
+    if (g_living && session_ && r[0] != 3 && !traded) g_living->Request(session_, r);
     if (answers_) answers_->Answer(r);
     if (r[0] == 3 && r[2] == 0) {  // leave to character selection
         LeaveWorld();

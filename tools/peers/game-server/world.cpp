@@ -150,13 +150,6 @@ const char kShout[] = "!해골이 나타났어요, 조심하세요";
 const char kWhisper[] = "잘 지내시죠? 물약 챙기세요";
 const char kWhisperBack[] = "네, 잘 들려요";
 const char kAnnouncement[] = "오늘도 벨모라는 평화롭습니다";
-const char* const kNpcSpeech[4] = {
-    "",
-    "어서 오세요, 좋은 물건 많습니다",
-    "무기를 사거나 고치러 왔나?",
-    "상처를 치료해 드리지요",
-};
-constexpr int kMerchant = 1, kSmith = 2, kHealer = 3;
 
 // The wanderer's round of the square, the runner's two ends.
 constexpr int kRound[4][2] = {{26, 29}, {26, 38}, {38, 38}, {38, 29}};
@@ -244,9 +237,6 @@ LivingWorld::LivingWorld(const LivingOptions& options,
     monster(4, kBones, 34, 43);
     ground_.push_back({1, 28, 34, 0x0000, 100});
     ground_.push_back({2, 32, 35, 0x0001, 1});
-    shops_[kMerchant] = {{0x0001, 255}, {0x0101, 255}, {0x0002, 255}, {0x000D, 255}, {0x000F, 20}};
-    shops_[kSmith] = {{0x0003, 5}, {0x0103, 2}, {0x0004, 3}, {0x0006, 1}};
-    shops_[kHealer] = {{0x0001, 255}, {0x0002, 255}, {0x010E, 3}};
     ticker_ = std::thread([this] { TickLoop(); });
 }
 
@@ -603,30 +593,6 @@ void LivingWorld::Request(int session, const Bytes& r) {
                 if (((t >> 16) & 0xFF) == 2) Attack(*p, int(t & 0xFFFF));
                 break;
             }
-            case 3: {
-                const uint32_t t = U32(r, 5);
-                if (((t >> 16) & 0xFF) == 1) Talk(s, int(t & 0xFFFF));
-                break;
-            }
-            case 5:
-                Sell(s, r);
-                break;
-            case 6: {
-                auto shop = shops_.find(arg);
-                if (shop == shops_.end()) break;
-                std::string codes, stocks;
-                for (const auto& [item, stock] : shop->second) {
-                    codes += (codes.empty() ? "" : ",") + std::to_string(item);
-                    stocks += (stocks.empty() ? "" : ",") + std::to_string(stock);
-                }
-                peers::Fields f{{"codes", codes}, {"stocks", stocks}};
-                std::string error;
-                ToOne(s, peers::FindRecordKind("shop_list")->build(f, &error));
-                break;
-            }
-            case 7:
-                Buy(s, arg, U16(r, 5), U16(r, 7));
-                break;
             case 11:
                 Cast(s, *p, arg, U32(r, 5));
                 break;
@@ -657,8 +623,6 @@ void LivingWorld::Request(int session, const Bytes& r) {
                 p->weapon = 0;
                 ToAll(LookOf(*p));
             }
-        } else if (code == 14) {
-            Repair(s, arg, U16(r, 5));
         }
     } else if (group == 7) {
         if (code == 0) ToOne(s, Notice(99, int(sessions_.size())));
@@ -677,6 +641,21 @@ void LivingWorld::Request(int session, const Bytes& r) {
         }
         if (code == 55) ToOne(s, Notice(88, 1 + Random(9)));
     }
+}
+
+void LivingWorld::ShareBelongings(int session, Character* c) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = sessions_.find(session);
+    if (it == sessions_.end()) return;
+    *c = it->second.ch;  // the figures the trade reports with its gold too
+}
+
+void LivingWorld::TakeBelongings(int session, const Character& c) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = sessions_.find(session);
+    if (it == sessions_.end()) return;
+    it->second.ch.bag = c.bag;
+    it->second.ch.gold = c.gold;
 }
 
 void LivingWorld::Chat(Session& s, Player& p, const Bytes& payload) {
@@ -857,63 +836,6 @@ void LivingWorld::PickUp(Player& p, int x, int y) {
     ground_.erase(g);
 }
 
-void LivingWorld::Talk(Session& s, int npc) {
-    if (npc < kMerchant || npc > kHealer) return;
-    Bytes body = Rec("npc_speech", {{"npc", npc}, {"text", Wansung(kNpcSpeech[npc])}});
-    if (npc == kHealer) {
-        s.ch.hp = s.ch.maxHp;
-        s.ch.mp = s.ch.maxMp;
-        body += Vitals(s.ch);
-    }
-    body += Rec("npc_service", {{"npc", npc}});
-    ToOne(s, body);
-}
-
-void LivingWorld::Buy(Session& s, int quantity, int code, int npc) {
-    auto shop = shops_.find(npc);
-    if (shop == shops_.end() || quantity <= 0) return;
-    auto entry = std::find_if(shop->second.begin(), shop->second.end(),
-                              [&](const auto& e) { return e.first == code; });
-    if (entry == shop->second.end() || entry->second == 0) return;
-    if (entry->second != 255) quantity = std::min(quantity, entry->second);
-    const ItemDef& def = ItemOf(code);
-    if (int64_t(def.price) * quantity > s.ch.gold) {
-        ToOne(s, Notice(10));
-        return;
-    }
-    Bytes body;
-    for (int i = 0; i < quantity; ++i) {
-        const int slot = FreeSlot(s.ch);
-        if (slot < 0) {
-            body += Notice(9);
-            break;
-        }
-        s.ch.bag[slot] = {code, def.charges};
-        s.ch.gold -= def.price;
-        if (entry->second != 255) entry->second -= 1;
-        body += Rec("bag_set", {{"slot", slot}, {"code", code}, {"value", def.charges}});
-    }
-    body += Figures(s.ch);
-    ToOne(s, body);
-}
-
-void LivingWorld::Sell(Session& s, const Bytes& r) {
-    const int n = std::clamp(int(r[3]), 0, 4);
-    Bytes body;
-    for (int i = 0; i < n; ++i) {
-        const int slot = r[5 + i];
-        auto item = s.ch.bag.find(slot);
-        if (slot == 0 || item == s.ch.bag.end()) continue;
-        if (std::find(s.ch.equip.begin(), s.ch.equip.end(), slot) != s.ch.equip.end()) continue;
-        s.ch.gold += ItemOf(item->second.first).price / 2;
-        s.ch.bag.erase(item);
-        body += Rec("bag_emptied", {{"slot", slot}});
-    }
-    if (body.empty()) return;
-    body += Figures(s.ch);
-    ToOne(s, body);
-}
-
 void LivingWorld::UseItem(Session& s, Player& p, int slot) {
     auto item = s.ch.bag.find(slot);
     if (item == s.ch.bag.end()) return;
@@ -1000,30 +922,6 @@ void LivingWorld::Drop(Session& s, Player& p, int slot, int amount) {
     ground_.push_back(g);
     ToAll(Rec("ground_item_falls",
               {{"x", g.x}, {"y", g.y}, {"code", g.code}, {"amount", g.amount}, {"item", g.index}}));
-}
-
-void LivingWorld::Repair(Session& s, int slot, int npc) {
-    if (npc != kSmith) {
-        ToOne(s, Notice(72));
-        return;
-    }
-    auto item = s.ch.bag.find(slot);
-    if (item == s.ch.bag.end()) return;
-    const ItemDef& def = ItemOf(item->second.first);
-    if (def.repair == 0 || item->second.second >= def.charges) {
-        ToOne(s, Notice(70));
-        return;
-    }
-    const int cost = def.repair * (def.charges - item->second.second);
-    if (cost > s.ch.gold) {
-        ToOne(s, Notice(71));
-        return;
-    }
-    s.ch.gold -= cost;
-    item->second.second = def.charges;
-    Bytes body = Rec("bag_charges", {{"charges", def.charges}, {"slot", slot}});
-    body += Figures(s.ch);
-    ToOne(s, body);
 }
 
 void LivingWorld::Cast(Session& s, Player& p, int spell, uint32_t target) {

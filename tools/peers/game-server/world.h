@@ -16,8 +16,8 @@
 //   - four monsters (slimes, a wolf, bones) south of the square that wander
 //     near their homes, strike a player standing next to them, take hits,
 //     die, drop an item or gold and come back;
-//   - the map's three NPCs: 1 the merchant (shop), 2 the smith (shop and
-//     repair), 3 the healer (heals);
+//   - the map's three NPCs: 1 the merchant, 2 the smith, 3 the healer, whose
+//     windows and shops the trade serves;
 //   - gold and a potion on the ground by the spawn.
 // Now and then (ambient life): the number of players as a system notice, an
 // announcement, night (light mode on) for the last third of every three
@@ -27,6 +27,8 @@
 // dead monster comes back at the next world entry, and the entry ends with
 // one keep-alive.
 //
+// The NPCs' windows, the shops, selling, repairs and exchanges are the
+// trade's (trade.h): it answers them on the world's bag and gold.
 // Answers (as one message each unless said; "all" means every client in the
 // world, "own" the requester):
 //   chat line        111 to all; '!' first (a shout) only from level 20 on,
@@ -43,12 +45,6 @@
 //                    message of its own; at 0 HP the monster dies (14), own
 //                    figures 66 with the experience, 166 code 0 at a level-up,
 //                    and the drop falls (222)
-//   2/3 NPC          NPC speech 121 and the service window 31; the healer
-//                    also heals (33)
-//   2/5 sell         79 per slot sold and 66 with the gold (half the price)
-//   2/6 open shop    the NPC's shop list 35
-//   2/7 buy          78 per item and 66; notice 10 without the gold, 9
-//                    without a free slot
 //   2/11 cast        51 to all, the monster's hit or death as for an
 //                    attack, 33 with the MP; notice 1 without the MP
 //   2/33 use         potions 33 and 81 or 79; weapons and arrows 55 (and 19
@@ -58,7 +54,6 @@
 //   2/99 pick up     next to the item (after walking there): 77 to all, 233
 //                    to all; notice 9 with a full bag
 //   4/0 raise stat   66;  4/1 unequip: 55 with slot 0 (and 19)
-//   4/14 repair      81 and 66 at the smith; notice 70, 71 or 72 otherwise
 //   7/0              notice 99 with the number of players; 7/5 x y: warp
 //                    119 to all; 7/55: notice 88
 // A character created while the world runs starts with a dagger, two red
@@ -114,6 +109,10 @@ class LivingWorld {
     Character Leave(int session);
     // Answers one request of the client in the world.
     void Request(int session, const Bytes& request);
+    // The trade's view of the client's belongings: the world's character into
+    // *c before a trade request, its bag and gold back from it after one.
+    void ShareBelongings(int session, Character* c);
+    void TakeBelongings(int session, const Character& c);
 
   private:
     struct Monster {
@@ -156,12 +155,8 @@ class LivingWorld {
     void Damage(Player& p, Monster& m, int damage, Bytes body);
     void CounterAttack(Player& p, Monster& m);
     void PickUp(Player& p, int x, int y);
-    void Talk(Session& s, int npc);
-    void Buy(Session& s, int quantity, int code, int npc);
-    void Sell(Session& s, const Bytes& r);
     void UseItem(Session& s, Player& p, int slot);
     void Drop(Session& s, Player& p, int slot, int amount);
-    void Repair(Session& s, int slot, int npc);
     void Cast(Session& s, Player& p, int spell, uint32_t target);
     void GainExp(Session& s, Player& p, int exp);
     void Respawn(Monster& m);
@@ -191,7 +186,6 @@ class LivingWorld {
     std::map<int, Session> sessions_;
     std::vector<Monster> monsters_;
     std::vector<GroundItem> ground_;
-    std::map<int, std::vector<std::pair<int, int>>> shops_;  // npc -> (code, stock)
 
     bool stop_ = false;
     std::condition_variable wake_;
