@@ -229,6 +229,9 @@ TEST(Session, OnePersonPlaysThroughEveryScreen) {
     EXPECT_EQ(run.status, 0) << run.err;
 
     for (const auto& [name, skip] : goldens) ExpectGolden(name, shots + name + ".png", skip);
+    // The README's picture of the world (tests/e2e/screenshot.png) is this one.
+    testsupport::Run("cp '" + shots + "talked.png' '" +
+                     testsupport::OutputPath("session_screenshot.png") + "'");
     plat::Rgb8Image bag, equipped, talked, light, loading;
     ASSERT_TRUE(plat::ReadPng(shots + "bag.png", &bag));
     ASSERT_TRUE(plat::ReadPng(shots + "equipped.png", &equipped));
