@@ -96,6 +96,12 @@
 //   --bad-magic       world messages start with 00 instead of DE
 //   --oversized       world messages announce a body of 65,535 bytes
 //   --oversized-list  the nearby-list head announces 70,000 bytes
+// The living world (world.h says what lives there and how it answers):
+//   --world SEED      the sample village, shared by every client in the world;
+//                     it answers the requests in the world but the trade's
+//                     (beside the script), and the trade works on its bag and gold
+//   --world-calm      without its ambient life (for tests)
+//   --world-tick MS   the length of its tick (default 100)
 //   --answers         answers walks, runs, chat lines and attacks on monsters
 //                     (answers.h)
 //   --after-leave N   N keep-alive messages right behind the leave record, in
@@ -122,6 +128,7 @@
 #include "tools/peers/game-server/answers.h"
 #include "tools/peers/game-server/script.h"
 #include "tools/peers/game-server/trade.h"
+#include "tools/peers/game-server/world.h"
 #include "tools/peers/game-server/world_data.h"
 
 namespace gameserver {
@@ -145,6 +152,8 @@ struct Options {
     int keepaliveMs = 0;
     int afterLeave = 0;
     int idleMs = peers::kIdleTimeoutMs;
+    bool world = false;
+    LivingOptions living;
     bool answers = false;
 };
 
@@ -155,6 +164,7 @@ std::FILE* g_log = nullptr;
 std::mutex g_logMutex;
 std::atomic<int> g_connections{0};
 std::atomic<int> g_faultsUsed{0};
+LivingWorld* g_living = nullptr;
 
 int64_t NowMs() {
     timespec t;
@@ -232,6 +242,8 @@ class Connection {
     int ownIndex_ = 0;
     std::thread world_;
     std::atomic<bool> worldStop_{false};
+    int session_ = 0;  // in the living world
+    int slot_ = 0;
     Trade trade_;
     std::unique_ptr<Answers> answers_;  // --answers
 };
@@ -398,6 +410,7 @@ bool Connection::HandleLobby(const Bytes& r) {
         case 3: {
             const std::string name = NameOf(r.data() + 10, 12);
             const int32_t result = CreateCharacter(&g_world, &account, r[5], name);
+            if (g_living && result >= 0) StarterKit(&account.characters[result]);
             lock.unlock();
             Log(id_, hex + " | create class " + std::to_string(r[5]) + " name " + name +
                          " result " + std::to_string(result));
@@ -411,9 +424,10 @@ bool Connection::HandleLobby(const Bytes& r) {
             }
             const Character c = account.characters[slot];
             Bytes own = OwnCharacterRecord(c);
-            Bytes list = NearbyList(g_world, c.index);
+            Bytes list = g_living ? Bytes{} : NearbyList(g_world, c.index);
             trade_.Start(c, g_world.nearby);
             lock.unlock();
+            if (g_living) list = g_living->NearbyList(c.index);
             Bytes head = NearbyHead(g_opt.oversizedList ? 70000u : uint32_t(list.size()));
             Log(id_, hex + " | start slot " + std::to_string(slot) + " index " +
                          std::to_string(c.index) + " nearby " +
@@ -431,6 +445,11 @@ bool Connection::HandleLobby(const Bytes& r) {
                 answers_ = std::make_unique<Answers>(
                     c, g_script, [this](const Bytes& body) { return SendWorldMessage(body); });
             EnterWorld(c.index);
+            if (g_living) {
+                slot_ = slot;
+                session_ =
+                    g_living->Enter(c, [this](const Bytes& b) { return SendWorldMessage(b); });
+            }
             return true;
         }
         case 5: {
@@ -460,9 +479,12 @@ bool Connection::HandleWorld(const Bytes& r) {
     }
     Log(id_, hex + " | " + Describe(r));
     bool alive = true;
-    trade_.Handle(
+    // In the living world the trade works on the world's bag and gold.
+    if (g_living && session_) g_living->ShareBelongings(session_, &trade_.Me());
+    const bool traded = trade_.Handle(
         r, [this](const Bytes& body) { return SendWorldMessage(body); },
         [this](const std::string& line) { Log(id_, line); }, &alive);
+    if (traded && g_living && session_) g_living->TakeBelongings(session_, trade_.Me());
     if (!alive) return false;
     for (const ScriptLine& s : g_script) {
         if (s.when != ScriptLine::On || s.prefix.size() > r.size() ||
@@ -474,6 +496,7 @@ bool Connection::HandleWorld(const Bytes& r) {
         }
         if (!SendWorldMessage(BuildBody(s.action.body, ownIndex_))) return false;
     }
+    if (g_living && session_ && r[0] != 3 && !traded) g_living->Request(session_, r);
     if (answers_) answers_->Answer(r);
     if (r[0] == 3 && r[2] == 0) {  // leave to character selection
         LeaveWorld();
@@ -508,6 +531,13 @@ void Connection::LeaveWorld() {
     worldStop_ = true;
     if (world_.joinable()) world_.join();
     answers_.reset();
+    if (!g_living || !session_) return;
+    // The character keeps what the world made of it for the next entry.
+    const Character c = g_living->Leave(session_);
+    session_ = 0;
+    std::lock_guard<std::mutex> lock(g_world.mutex);
+    std::vector<Character>& slots = g_world.accounts[key_].characters;
+    if (slot_ < int(slots.size()) && slots[slot_].index == c.index) slots[slot_] = c;
 }
 
 // Plays the script's timed lines, the keep-alives and the timed close from
@@ -670,6 +700,15 @@ int Main(int argc, char** argv) {
             ok = number(1, 3600000, &g_opt.keepaliveMs);
         } else if (a == "--idle") {
             ok = number(1, 3600000, &g_opt.idleMs);
+        } else if (a == "--world") {
+            int seed = 0;
+            ok = number(0, INT32_MAX, &seed);
+            g_opt.world = true;
+            g_opt.living.seed = uint32_t(seed);
+        } else if (a == "--world-calm") {
+            g_opt.living.life = false;
+        } else if (a == "--world-tick") {
+            ok = number(1, 60000, &g_opt.living.tickMs);
         } else if (a == "--close-in-world") {
             ok = number(0, 3600000, &g_opt.closeInWorldMs);
         } else if (a == "--bytewise") {
@@ -701,6 +740,7 @@ int Main(int argc, char** argv) {
         g_log = std::fopen(g_opt.logFile.c_str(), "w");
         if (!g_log) return Usage(("cannot write the log " + g_opt.logFile).c_str());
     }
+    if (g_opt.world) g_living = new LivingWorld(g_opt.living, g_world.nearby);
     int port = 0;
     const int ls = peers::ListenLoopback(g_opt.port, &port);
     if (ls < 0) return 1;

@@ -28,6 +28,9 @@ class Trade {
     // send and notes what it did; false when the request is none of these.
     // *alive becomes false when a send fails.
     bool Handle(const Bytes& r, const Send& send, const Note& note, bool* alive);
+    // The character as the trade holds it (the living world shares its bag
+    // and gold with it).
+    Character& Me() { return me_; }
 
   private:
     struct Row {
