@@ -102,6 +102,7 @@
 //                     (beside the script), and the trade works on its bag and gold
 //   --world-calm      without its ambient life (for tests)
 //   --world-tick MS   the length of its tick (default 100)
+//                     (--world and --answers exclude each other)
 //   --answers         answers walks, runs, chat lines and attacks on monsters
 //                     (answers.h)
 //   --after-leave N   N keep-alive messages right behind the leave record, in
@@ -740,6 +741,9 @@ int Main(int argc, char** argv) {
         g_log = std::fopen(g_opt.logFile.c_str(), "w");
         if (!g_log) return Usage(("cannot write the log " + g_opt.logFile).c_str());
     }
+    // One way of answering each request: the living world or --answers.
+    if (g_opt.world && g_opt.answers)
+        return Usage("--world answers the requests itself; no --answers");
     if (g_opt.world) g_living = new LivingWorld(g_opt.living, g_world.nearby);
     int port = 0;
     const int ls = peers::ListenLoopback(g_opt.port, &port);
