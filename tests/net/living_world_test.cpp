@@ -393,6 +393,44 @@ TEST(LivingWorld, TheTradeSharesTheWorldsBagAndGold) {
     EXPECT_TRUE(Kind(a.Next(), 222));
 }
 
+// With its life on, the world comes round to everything in a few thousand
+// ticks: the chatterbox's line, shout and whisper, the number of players,
+// the announcement and the night; and a monster strikes a player who
+// stands next to it (who never falls below three tenths of the HP).
+TEST(LivingWorld, TheAmbientLifeComesRound) {
+    const char accounts[] =
+        "account 1001 test\n"
+        "character index=1 name=바람검객 class=0 level=12 weapon=1 hp=32 maxhp=100 x=32 y=38\n";
+    GameServer server({"--world", "3", "--world-tick", "1"}, "", accounts);
+    WorldClient a(server.Port(), 1001);
+    ASSERT_TRUE(a.Enter(0));
+    bool chat = false, shout = false, whisper = false, count = false, news = false, night = false,
+         struck = false;
+    int lowest = 100;
+    const long long end = RealMs() + 20000;
+    while (RealMs() < end && !(chat && shout && whisper && count && news && night && struck)) {
+        const Body b = a.Next();
+        if (b.empty()) break;
+        const bool chatter = b.size() > 6 && (b[1] | b[2] << 8) == 1992;
+        chat |= Kind(b, 111) && chatter && b[6] != '!';
+        shout |= Kind(b, 111) && chatter && b[6] == '!';
+        whisper |= Kind(b, 112) && chatter;
+        count |= b == Rec("system_notice", {{"value", "1"}, {"code", "99"}});
+        news |= Kind(b, 115);
+        night |= b == Rec("light_mode", {{"flag", "1"}});
+        if (Kind(b, 13) && b.size() > 13 && b[13] == 5) struck = true;
+        if (Kind(b, 33)) lowest = std::min(lowest, b[3] | b[4] << 8);
+    }
+    EXPECT_TRUE(chat);
+    EXPECT_TRUE(shout);
+    EXPECT_TRUE(whisper);
+    EXPECT_TRUE(count);
+    EXPECT_TRUE(news);
+    EXPECT_TRUE(night);
+    EXPECT_TRUE(struck);
+    EXPECT_GE(lowest, 30);
+}
+
 // With its life on, the world is the same under the same seed: a client
 // that only watches gets the same messages in the same order.
 TEST(LivingWorld, TheSameSeedPlaysTheSameLife) {
