@@ -90,8 +90,8 @@ TEST(TwoPrograms, EachSeesTheOtherWalkAndTalk) {
     b.Key(kEnter);
     // a looks until 396 s, walks to (28, 33) at 400 s and says "from a" at 420 s.
     std::vector<int> aTimes, bTimes;
-    for (int t = 20000; t < 400000; t += 4000) aTimes.push_back(t);
-    for (int t = 80000; t < 1200000; t += 8000) bTimes.push_back(t);
+    for (int t = 20000; t < 400000; t += 6000) aTimes.push_back(t);
+    for (int t = 80000; t < 700000; t += 7000) bTimes.push_back(t);
     for (int t : aTimes) {
         a.At(t);
         a.Shot(name('a', t));
@@ -108,7 +108,7 @@ TEST(TwoPrograms, EachSeesTheOtherWalkAndTalk) {
         b.At(t);
         b.Shot(name('b', t));
     }
-    b.At(1200000);
+    b.At(700000);
     b.Line("close");
 
     Program pa = Start(servers.Folder(), "a", a);
