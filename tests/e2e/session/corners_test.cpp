@@ -259,6 +259,16 @@ TEST(ClosingTheWindow, EndsTheProgramOnEveryScreen) {
              s.Wait(1000);
          },
          "closed by the client"},
+        {"the selection after leaving the world",
+         [](Script& s) {
+             IntoTheWorld(s, "test");
+             s.Wait(1000);
+             s.Key(kEsc);
+             s.Wait(500);
+             s.Click(320, 86);
+             s.Wait(6000);
+         },
+         "leave 0"},
         {"the world minimised",
          [](Script& s) {
              IntoTheWorld(s, "test");
