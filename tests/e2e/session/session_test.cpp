@@ -33,20 +33,15 @@ constexpr Cell kMonsters[] = {{33, 38}, {29, 40}, {37, 41}, {34, 43}};
 constexpr Cell kBraziers[] = {{27, 27}, {36, 27}, {27, 36}, {36, 36}};
 
 // The boxes of everyone in the view with the own character on (x, y), and
-// the monsters but those listed dead.
+// the monsters but those listed dead. The braziers' flames are left out as
+// well: their frames follow the map's animation clock, and in light mode they
+// flicker by the program's random numbers, which the start's clock seeds.
 std::vector<Box> Actors(int x, int y, std::vector<int> dead = {}) {
     std::vector<Box> boxes = {CharacterBox(x, y, x, y)};
     for (const Cell& c : kPeople) boxes.push_back(CharacterBox(x, y, c.x, c.y));
     for (int i = 0; i < 4; ++i)
         if (std::find(dead.begin(), dead.end(), i) == dead.end())
             boxes.push_back(MonsterBox(x, y, kMonsters[i].x, kMonsters[i].y));
-    return boxes;
-}
-
-// In light mode the braziers' flames flicker by the program's random
-// numbers, which the start's clock seeds: they are left out too.
-std::vector<Box> ActorsAndFlames(int x, int y) {
-    std::vector<Box> boxes = Actors(x, y);
     for (const Cell& c : kBraziers) {
         int sx, sy;
         CellPoint(x, y, c.x, c.y, &sx, &sy);
@@ -195,7 +190,7 @@ TEST(Session, OnePersonPlaysThroughEveryScreen) {
     s.KeyUp(kShift);
     s.Key(kEnter);
     s.Wait(2000);
-    shot("light", ActorsAndFlames(32, 33));
+    shot("light", Actors(32, 33));
 
     // The main menu: frame level 40, sound 20, music 80; closing it saves.
     s.Key(kEsc);
@@ -204,7 +199,7 @@ TEST(Session, OnePersonPlaysThroughEveryScreen) {
     s.Click(260, 277);
     s.Click(380, 327);
     s.Wait(1000);
-    shot("menu", ActorsAndFlames(32, 33));
+    shot("menu", Actors(32, 33));
     s.Key(kEsc);
     // Out of the combat lock (30 s after the last attack), back to the
     // character selection by the menu, and into the world again.
