@@ -22,38 +22,14 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "screens/loading.h"
+#include "tests/app/startup_fixture.h"
 #include "tests/support/support.h"
 #include "tests/support/update_server.h"
 #include "ui/modal.h"
 
 namespace {
 
-class LoadingStartupTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        kit_ = testsupport::CopyDatakit();
-        testsupport::UseSettingsOf(kit_);
-        updates_ = std::make_unique<testsupport::UpdateServer>();
-        ASSERT_TRUE(updates_->WriteIni(kit_));
-        char cwd[PATH_MAX];
-        ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-        oldDir_ = cwd;
-        ASSERT_EQ(chdir(kit_.c_str()), 0);
-        ASSERT_TRUE(plat::InitWith(plat::Backend::Headless));
-        ResetMessageState();
-        ResetFrameStamps();
-        g_playPhase = 1;
-        g_inWorld = 0;
-        g_windowActive = 0;
-    }
-    void TearDown() override {
-        plat::Shutdown();
-        ASSERT_EQ(chdir(oldDir_.c_str()), 0);
-    }
-    std::string kit_;
-    std::string oldDir_;
-    std::unique_ptr<testsupport::UpdateServer> updates_;
-};
+using LoadingStartupTest = StartupFixture;
 
 TEST_F(LoadingStartupTest, ClosedDuringLoadingEndsBothThreadsAndTheProgram) {
     // The close is queued before the data have loaded.

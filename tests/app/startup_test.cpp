@@ -23,6 +23,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "tests/app/startup_fixture.h"
 #include "tests/net/game_server.h"
 #include "tests/support/login_server.h"
 #include "tests/support/support.h"
@@ -41,39 +42,7 @@ bool Logged(const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
-class StartupTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        kit_ = testsupport::CopyDatakit();
-        testsupport::UseSettingsOf(kit_);
-        // The update check asks an update server that knows the sample's
-        // version; Update.ini and Login.ini are read from the current folder.
-        updates_ = std::make_unique<testsupport::UpdateServer>();
-        ASSERT_TRUE(updates_->WriteIni(kit_));
-        char cwd[PATH_MAX];
-        ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-        oldDir_ = cwd;
-        ASSERT_EQ(chdir(kit_.c_str()), 0);
-        ASSERT_TRUE(plat::InitWith(plat::Backend::Headless));
-        ResetMessageState();
-        ResetFrameStamps();
-        g_playPhase = 1;
-        g_inWorld = 0;
-        g_windowActive = 0;
-    }
-    void TearDown() override {
-        plat::Shutdown();
-        ASSERT_EQ(chdir(oldDir_.c_str()), 0);
-    }
-    void Script(const std::string& text) {
-        const std::string path = kit_ + "/input.txt";
-        testsupport::WriteBytes(path, text);
-        ASSERT_TRUE(plat::headless::LoadInputScript(path));
-    }
-    std::string kit_;
-    std::string oldDir_;
-    std::unique_ptr<testsupport::UpdateServer> updates_;
-};
+using StartupTest = StartupFixture;
 
 TEST_F(StartupTest, FailedUpdateCheckShowsItsBoxAndEnds) {
     // Settings without a version make the update check fail.
