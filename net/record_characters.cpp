@@ -95,6 +95,23 @@ void StartStep(CharInfo& c, u32 index, const Step& s) {
     c.pending = s.marker == kMarkerLastStep ? kPendingNone : kPendingMoreSteps;
 }
 
+// An action for an actor in the world: its cells and the command to take.
+void QueueAction(CharInfo& c, i64 x, i64 y, u16 targetX, u16 targetY, u8 pending) {
+    c.cmdX = static_cast<i16>(x);
+    c.cmdY = static_cast<i16>(y);
+    c.cmdTargetX = static_cast<i16>(targetX);
+    c.cmdTargetY = static_cast<i16>(targetY);
+    c.pending = pending;
+}
+
+// An actor that was not in the world, placed on its cell facing the target.
+void PlaceFacing(CharInfo& c, i64 x, i64 y, u16 targetX, u16 targetY) {
+    c.tileX = static_cast<u16>(x);
+    c.tileY = static_cast<u16>(y);
+    c.nextX = static_cast<i16>(targetX);
+    c.nextY = static_cast<i16>(targetY);
+}
+
 }  // namespace
 
 // 1: index, x, y, class, weapon type.
@@ -175,17 +192,10 @@ void OnCharacterAttacks(const RecordReader& r) {
     CharInfo* c = CharacterAt(index);
     if (!c || !LookValid(classId, weaponType) || !CellInMap(x, y) || !CellInMap(ax, ay)) return;
     if (c->active == 1) {
-        c->cmdTargetX = static_cast<i16>(x);
-        c->cmdTargetY = static_cast<i16>(y);
-        c->cmdX = static_cast<i16>(ax);
-        c->cmdY = static_cast<i16>(ay);
         ApplyLook(*c, classId, weaponType);
-        c->pending = 3;
+        QueueAction(*c, ax, ay, x, y, 3);
     } else {
-        c->nextX = static_cast<i16>(x);
-        c->nextY = static_cast<i16>(y);
-        c->tileX = static_cast<u16>(ax);
-        c->tileY = static_cast<u16>(ay);
+        PlaceFacing(*c, ax, ay, x, y);
         ApplyLook(*c, classId, weaponType);
         c->frame = 0;
         c->animation = 2 * weaponType + 21;
@@ -273,17 +283,10 @@ void OnCharacterCasts(const RecordReader& r) {
     if (IsOwn(index)) LockCombat();
     c->spell = spell;
     if (c->active == 1) {
-        c->cmdTargetX = static_cast<i16>(x);
-        c->cmdTargetY = static_cast<i16>(y);
-        c->cmdX = static_cast<i16>(cx);
-        c->cmdY = static_cast<i16>(cy);
         ApplyLook(*c, classId, weaponType);
-        c->pending = 11;
+        QueueAction(*c, cx, cy, x, y, 11);
     } else {
-        c->nextX = static_cast<i16>(x);
-        c->nextY = static_cast<i16>(y);
-        c->tileX = static_cast<u16>(cx);
-        c->tileY = static_cast<u16>(cy);
+        PlaceFacing(*c, cx, cy, x, y);
         ApplyLook(*c, classId, weaponType);
         if (SpellDefFor(spell).castStyle == 0) {
             c->frame = 0;
