@@ -263,27 +263,28 @@ void Dying(CharInfo& c, const Now& t) {
     c.stamp = t.now;
 }
 
+// One frame on, or, past frame `last` (held within the animation), back to
+// idle with the next command to take: true then.
+bool AdvanceOrIdle(CharInfo& c, i32 last) {
+    if (c.frame < LastFrame(last, Frames(c))) {
+        c.frame += 1;
+        return false;
+    }
+    c.frame = 0;
+    c.animation = IdleAnim(c);
+    Enter(c, CharState::kTake);
+    return true;
+}
+
 void Hit(CharInfo& c, const Now& t) {
     if (!t.Passed(c.stamp, 150)) return;
-    if (c.frame >= LastFrame(3, Frames(c))) {
-        c.frame = 0;
-        c.animation = IdleAnim(c);
-        Enter(c, CharState::kTake);
-    } else {
-        c.frame += 1;
-        if (c.frame == 2) Ears(c).Hit(g_soundBaseCharHit + c.classId);
-    }
+    if (!AdvanceOrIdle(c, 3) && c.frame == 2) Ears(c).Hit(g_soundBaseCharHit + c.classId);
     c.stamp = t.now;
 }
 
 void Cast(CharInfo& c, const Now& t) {
     if (!t.Passed(c.stamp, 200)) return;
-    if (c.frame < LastFrame(c.castFrames - 1, Frames(c))) {
-        c.frame += 1;
-    } else {
-        c.frame = 0;
-        c.animation = IdleAnim(c);
-        Enter(c, CharState::kTake);
+    if (AdvanceOrIdle(c, c.castFrames - 1)) {
         SpawnEffect(256, c.tileX, c.tileY, c.nextX, c.nextY, c.spell);
         SpellSound(c);
     }
@@ -320,12 +321,7 @@ void Run(CharInfo& c, const Now& t) {
 
 void AreaCast(CharInfo& c, const Now& t) {
     if (!t.Passed(c.stamp, 200)) return;
-    if (c.frame < LastFrame(c.castFrames - 1, Frames(c))) {
-        c.frame += 1;
-    } else {
-        c.frame = 0;
-        c.animation = IdleAnim(c);
-        Enter(c, CharState::kTake);
+    if (AdvanceOrIdle(c, c.castFrames - 1)) {
         const i32 x = c.tileX, y = c.tileY;
         const u8 pattern = TargetPattern(c.spell);
         if (pattern == 0) {
@@ -350,13 +346,7 @@ void Dead(i32 index, CharInfo& c) {
 
 void PickUp(CharInfo& c, const Now& t) {
     if (!t.Passed(c.stamp, 150)) return;
-    if (c.frame >= LastFrame(3, Frames(c))) {
-        c.frame = 0;
-        c.animation = IdleAnim(c);
-        Enter(c, CharState::kTake);
-    } else {
-        c.frame += 1;
-    }
+    AdvanceOrIdle(c, 3);
     c.stamp = t.now;
 }
 
