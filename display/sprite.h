@@ -45,6 +45,18 @@ class CSprite {
     i32 validHeight = 0;
     u16 validKey = 0;
     std::vector<i32> rowStarts;
+
+    // For frames wider than kColumnMarkStep: in each row, at every
+    // kColumnMarkStep-th column b, where the run holding column b starts, as
+    // pairs (tokens from the row's start, frame column), ColumnMarksPerRow()
+    // of them per row, so a walk cut at the left edge starts near its first
+    // visible pixel instead of stepping over every hidden run. Left empty when
+    // the pairs would not fit 16 bits or would outgrow the stream itself.
+    static constexpr i32 kColumnMarkStep = 32;
+    std::vector<u16> columnMarks;
+    i32 ColumnMarksPerRow() const {
+        return validWidth > 0 ? (validWidth - 1) / kColumnMarkStep : 0;
+    }
 };
 
 constexpr int kMaxFrames = 256;

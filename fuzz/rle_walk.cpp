@@ -1,12 +1,14 @@
 // The run-length frame walk on arbitrary token streams: every stream is
 // validated as the loader does it, then drawn by every blit at a position and
 // with a token count taken from the input, into buffers exactly the size of
-// the work surface and the pick grid.
+// the work surface and the pick grid, once with the SSE2 loops and once with
+// the AVX2 ones where the processor has them.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "display/renderer.h"
+#include "display/simd.h"
 #include "display/sprite.h"
 
 namespace {
@@ -76,11 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const i32 L = lmode < 128 ? all : lmode < 192 ? (all * (lmode - 128)) / 64 : all + lmode;
 
     u16* d = surface.data();
-    r.BlitRle(d, f, x, y, L, 640);
-    r.BlitRleFrom(d, f, x, y, lmode % 7, L, 640);
-    r.BlitRleHalf(d, f, x, y, L, 640);
-    r.BlitRleTint(d, f, x, y, 0x1234, L, 640);
-    r.BlitRleTable(d, f, x, y, L, 640);
+    for (const simd::Level level : {simd::Level::kSse2, simd::Level::kAvx2}) {
+        if (level == simd::Level::kAvx2 && !simd::CpuHasAvx2()) break;
+        simd::SetLevel(level);
+        r.BlitRle(d, f, x, y, L, 640);
+        r.BlitRleFrom(d, f, x, y, lmode % 7, L, 640);
+        r.BlitRleHalf(d, f, x, y, L, 640);
+        r.BlitRleTint(d, f, x, y, 0x1234, L, 640);
+        r.BlitRleTable(d, f, x, y, L, 640);
+    }
     r.StampPickGrid(grid.data(), f, x, y, L, 1, 640);
     return 0;
 }

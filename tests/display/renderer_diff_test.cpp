@@ -161,6 +161,72 @@ TEST_P(BlitDifferential, EveryVariantMatchesTheReferenceWalk) {
     }
 }
 
+// A wide frame whose runs meet the walk's column marks (every 64th column) in
+// every way: ending on a mark, starting on one, spanning one or two, a single
+// run holding all of them, zero-length runs on a mark, one-pixel runs. Drawn
+// cut at the left edge at every column, copied and halved.
+TEST_P(BlitDifferential, LeftCutsAtEveryColumnOfAWideFrameMatchTheReferenceWalk) {
+    constexpr u16 K = 0xF81F;
+    constexpr i32 W = 200;
+    struct Run {
+        bool opaque;
+        i32 n;
+    };
+    const std::vector<std::vector<Run>> rows = {
+        {{true, 64}, {false, 64}, {true, 72}},
+        {{false, 60}, {true, 70}, {false, 70}},
+        {{true, 200}},
+        {{false, 200}},
+        {{true, 63}, {false, 1}, {true, 0}, {false, 0}, {true, 1}, {false, 63}, {true, 72}},
+        {{false, 128}, {false, 0}, {true, 0}, {true, 72}},
+        {{true, 130}, {false, 65}, {true, 5}},
+    };
+    std::vector<u16> S;
+    std::vector<Run> ones;
+    for (i32 i = 0; i < W; ++i) ones.push_back({i % 2 == 0, 1});
+    std::vector<std::vector<Run>> all = rows;
+    all.push_back(ones);
+    u16 colour = 1;
+    for (const auto& row : all) {
+        for (const Run& run : row) {
+            if (!run.opaque) {
+                S.insert(S.end(), {K, static_cast<u16>(run.n)});
+                continue;
+            }
+            S.push_back(static_cast<u16>(run.n));
+            for (i32 i = 0; i < run.n; ++i) S.push_back(colour += 7);
+        }
+    }
+    const i32 H = static_cast<i32>(all.size());
+    CSprite f;
+    rtest::MakeFrame(f, S, W, H, K);
+    ASSERT_GE(f.streamTokens, 0);
+    CRenderer r;
+    r.SetPixelFormat(GetParam().depth);
+    r.SetClipRect(0, 0, 640, GetParam().clipMaxY);
+    const u16 m = r.halfMask16;
+    for (int half = 0; half < 2; ++half) {
+        for (i32 x = -W - 1; x <= 1; ++x) {
+            rtest::Surface got(0x5A5A), want(0x5A5A);
+            for (size_t i = 0; i < got.buf.size(); ++i)
+                got.buf[i] = want.buf[i] = static_cast<u16>(i * 40503u);
+            if (half)
+                r.BlitRleHalf(got.Pixels(), f, x, 3, static_cast<i32>(S.size()), 640);
+            else
+                r.BlitRle(got.Pixels(), f, x, 3, static_cast<i32>(S.size()), 640);
+            u16* w = want.Pixels();
+            rtest::ReferenceWalk(
+                r, S, static_cast<i32>(S.size()), W, H, K, x, 3, 0, 640,
+                [&](i32 px, i32 py, u16 v) {
+                    u16& d = w[py * 640 + px];
+                    d = half ? static_cast<u16>(((d & m) >> 1) + ((v & m) >> 1)) : v;
+                },
+                [] {}, [](i32) {});
+            ASSERT_TRUE(got.buf == want.buf) << (half ? "halved" : "copied") << " at x " << x;
+        }
+    }
+}
+
 constexpr simd::Level kSse2 = simd::Level::kSse2, kAvx2 = simd::Level::kAvx2;
 INSTANTIATE_TEST_SUITE_P(Formats, BlitDifferential,
                          ::testing::Values(Case{16, 480, kSse2}, Case{15, 480, kSse2},

@@ -85,4 +85,46 @@ TEST(RleValidate, RowTableGivesWhereEveryRowStarts) {
     EXPECT_EQ(f.streamTokens, -1);
 }
 
+// Column marks: where the run holding every 32nd column starts, per row; none
+// for frames too narrow to need them, and none where they would take more
+// room than the stream or not fit 16 bits.
+TEST(RleValidate, ColumnMarksGiveTheRunHoldingEveryThirtySecondColumn) {
+    auto frame = [](CSprite& f, const std::vector<u16>& s, i32 w, i32 h) {
+        f.Create(static_cast<i32>(s.size()), 1);
+        std::copy(s.begin(), s.end(), f.pixels);
+        f.width = w;
+        f.height = h;
+        f.SetColorKey(K);
+        return f.ValidateStream(static_cast<i32>(s.size()));
+    };
+    // Width 70, two rows of opaque pixels: [opaque 32, marker 31, opaque 7]
+    // and [marker 10, opaque 60]. Marks at columns 32 and 64.
+    std::vector<u16> s = {32};
+    s.resize(33, 1);
+    s.insert(s.end(), {K, 31, 7, 2, 2, 2, 2, 2, 2, 2, K, 10, 60});
+    s.resize(s.size() + 60, 3);
+    CSprite f;
+    ASSERT_TRUE(frame(f, s, 70, 2));
+    EXPECT_EQ(f.ColumnMarksPerRow(), 2);
+    // Row 0: column 32 is in the marker run at token 33 (from column 32),
+    // column 64 in the opaque run at token 35 (from column 63). Row 1 starts at
+    // token 43: both columns lie in its opaque run at token 2 (from column 10).
+    EXPECT_EQ(f.columnMarks, (std::vector<u16>{33, 32, 35, 63, 2, 10, 2, 10}));
+
+    // Not needed: 32 columns or fewer.
+    ASSERT_TRUE(frame(f, {K, 32, K, 32}, 32, 2));
+    EXPECT_TRUE(f.columnMarks.empty());
+    // Larger than the stream: transparent rows of 3,000 columns in 4 tokens.
+    ASSERT_TRUE(frame(f, {K, 1500, K, 1500, K, 3000, 0, 0}, 3000, 2));
+    EXPECT_TRUE(f.columnMarks.empty());
+    // Wider than 16 bits of column.
+    ASSERT_TRUE(frame(f, {K, 0xFFFE, K, 2}, 0x10000, 1));
+    EXPECT_TRUE(f.columnMarks.empty());
+    // A row of more than 65,535 tokens: its offsets would not fit 16 bits.
+    std::vector<u16> wide;
+    for (int i = 0; i < 40000; ++i) wide.insert(wide.end(), {1, 9});
+    ASSERT_TRUE(frame(f, wide, 40000, 1));
+    EXPECT_TRUE(f.columnMarks.empty());
+}
+
 }  // namespace
