@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +61,9 @@ bool Prepare() {
         const std::string command = "'" + Datakit() + "' '" + dir + "' >/dev/null";
         if (std::system(command.c_str()) != 0) return false;
         setenv("VELMORA_REGISTRY", (std::string(dir) + "/velmora.reg").c_str(), 1);
+        // The sample's install folder is "." (wherever it lies), so the loading
+        // runs inside it, as the program does.
+        if (chdir(dir) != 0) return false;
         if (!plat::InitWith(plat::Backend::Headless)) return false;
         ConstructGlobals();  // fonts and edit.cfg, as the program's construction does
         return true;
@@ -110,14 +114,25 @@ void BM_LoadSampleKit(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     int sets = 0, frames = 0;
+    double streamBytes = 0, markBytes = 0;
     for (const CSpriteSet& set : g_spriteSets) {
         sets += set.animationCount > 0;
-        for (int a = 0; a < set.animationCount; ++a)
-            if (set.animations[a]) frames += set.animations[a]->frameCount;
+        for (int a = 0; a < set.animationCount; ++a) {
+            const CAnimation* anim = set.animations[a];
+            if (!anim) continue;
+            frames += anim->frameCount;
+            for (int f = 0; f < anim->frameCount; ++f) {
+                streamBytes += std::max(anim->frames[f].streamTokens, 0) * 2.0;
+                markBytes += anim->frames[f].columnMarks.size() * 2.0;
+            }
+        }
     }
     state.counters["sprite_sets"] = sets;
     state.counters["frames"] = frames;
+    state.counters["stream_kib"] = streamBytes / 1024;
+    state.counters["column_mark_kib"] = markBytes / 1024;
     state.counters["map_side"] = g_map.width;
+    if (frames == 0) state.SkipWithError("nothing was loaded: see the messages above");
 }
 
 }  // namespace
