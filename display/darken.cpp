@@ -3,8 +3,6 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
-#include <algorithm>
-
 #include <array>
 #include <cstring>
 #include <utility>
@@ -120,7 +118,6 @@ void ScaleRun(u16* first, i32 cells, i32 pitch) {
 }
 
 using RunFn = void (*)(u16*, i32, i32);
-constexpr int kShortRun = 4;
 
 template <bool k555, int... k>
 constexpr std::array<RunFn, 32> MakeRunTable(std::integer_sequence<int, k...>) {
@@ -131,6 +128,20 @@ constexpr std::array<RunFn, 32> kRuns565 =
     MakeRunTable<false>(std::make_integer_sequence<int, 31>{});
 constexpr std::array<RunFn, 32> kRuns555 =
     MakeRunTable<true>(std::make_integer_sequence<int, 31>{});
+
+// The cells of one cell row that scale outside long runs, each with the masks
+// of its own entry: `cols` lists `n` columns, all with an entry other than 0.
+// No branch depends on the entries, so rows of mixed levels cost no misses.
+using ListFn = void (*)(u16* row, const u8* cols, int n, const u8* entries, i32 pitch);
+
+template <bool k555>
+void ScaleListed(u16* row, const u8* cols, int n, const u8* entries, i32 pitch) {
+    const ScaleTable& table = k555 ? kScale555 : kScale565;
+    for (int i = 0; i < n; ++i) {
+        const int c = cols[i];
+        ScaleCell<k555>(row + c * kCellWidth, LoadMasks(table, entries[c]), pitch);
+    }
+}
 
 }  // namespace
 
@@ -185,6 +196,37 @@ constexpr std::array<RunFn, 32> kRuns565 =
 constexpr std::array<RunFn, 32> kRuns555 =
     MakeRunTable<true>(std::make_integer_sequence<int, 31>{});
 
+// A listed cell two pixel rows per vector: the masks of its entry in both
+// halves, rows y and y + 1 in the low and high half.
+template <bool k555>
+void ScaleListed(u16* row, const u8* cols, int n, const u8* entries, i32 pitch) {
+    const ScaleTable& table = k555 ? kScale555 : kScale565;
+    for (int i = 0; i < n; ++i) {
+        const int c = cols[i];
+        const __m128i* t = reinterpret_cast<const __m128i*>(table.lanes[entries[c]]);
+        const __m256i m1 = _mm256_broadcastsi128_si256(_mm_load_si128(t));
+        const __m256i m2 = _mm256_broadcastsi128_si256(_mm_load_si128(t + 1));
+        const __m256i m3 = _mm256_broadcastsi128_si256(_mm_load_si128(t + 2));
+        const __m256i m4 = _mm256_broadcastsi128_si256(_mm_load_si128(t + 3));
+        const __m256i m5 = _mm256_broadcastsi128_si256(_mm_load_si128(t + 4));
+        u16* cell = row + c * kCellWidth;
+        for (int y = 0; y < kCellHeight; y += 2) {
+            __m128i* a = reinterpret_cast<__m128i*>(cell + y * pitch);
+            __m128i* b = reinterpret_cast<__m128i*>(cell + (y + 1) * pitch);
+            const __m256i p = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(a)),
+                                                      _mm_loadu_si128(b), 1);
+            __m256i o = _mm256_and_si256(_mm256_srli_epi16(p, 1), m1);
+            o = _mm256_add_epi16(o, _mm256_and_si256(_mm256_srli_epi16(p, 2), m2));
+            o = _mm256_add_epi16(o, _mm256_and_si256(_mm256_srli_epi16(p, 3), m3));
+            o = _mm256_add_epi16(o, _mm256_and_si256(_mm256_srli_epi16(p, 4), m4));
+            if constexpr (!k555)
+                o = _mm256_add_epi16(o, _mm256_and_si256(_mm256_srli_epi16(p, 5), m5));
+            _mm_storeu_si128(a, _mm256_castsi256_si128(o));
+            _mm_storeu_si128(b, _mm256_extracti128_si256(o, 1));
+        }
+    }
+}
+
 }  // namespace darken_avx2
 VELMORA_AVX2_END
 #endif
@@ -210,48 +252,119 @@ constexpr bool EntriesAgree() {
 }
 static_assert(EntriesAgree());
 
-// The first cell from `c` on whose entry differs from cell c's, found 16
-// cells at a time; `entries` has 16 readable bytes past the row's 80.
-inline int RunEnd(const u8* entries, int c) {
-    const __m128i v = _mm_set1_epi8(static_cast<char>(entries[c]));
-    int end = c + 1;
-    while (end < kLightColumns) {
-        const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + end));
-        const unsigned differ = ~_mm_movemask_epi8(_mm_cmpeq_epi8(got, v)) & 0xFFFFu;
-        if (differ != 0) return std::min(end + __builtin_ctz(differ), kLightColumns);
-        end += 16;
-    }
-    return kLightColumns;
+// A cell row as a bit mask, bit c for column c, with room for a bound at
+// bit 80.
+using RowBits = unsigned __int128;
+
+inline int LowestBit(RowBits x) {
+    const u64 lo = static_cast<u64>(x);
+    return lo != 0 ? __builtin_ctzll(lo) : 64 + __builtin_ctzll(static_cast<u64>(x >> 64));
 }
 
-// Each cell row is cut into runs of cells with the same k; a run at full
-// light is skipped, any other goes to the routine of its k (`runs`), or, when
-// it is short, takes the masks from the table instead of jumping to a routine.
+// For each byte value, the positions of its set bits packed into bytes from
+// the lowest, and how many there are.
+struct BitLists {
+    u64 positions[256];
+    u8 count[256];
+};
+
+constexpr BitLists MakeBitLists() {
+    BitLists t{};
+    for (int v = 0; v < 256; ++v) {
+        int n = 0;
+        for (int b = 0; b < 8; ++b)
+            if (v & (1 << b)) t.positions[v] |= static_cast<u64>(b) << (8 * n++);
+        t.count[v] = static_cast<u8>(n);
+    }
+    return t;
+}
+
+constexpr BitLists kBitLists = MakeBitLists();
+
+// The columns of the set bits of `bits` (bits 0..79) in increasing order, 8
+// columns at a time without a branch; `cols` has room for 8 bytes past the
+// last. Returns how many.
+inline int ListColumns(RowBits bits, u8* cols) {
+    int n = 0;
+    for (int b = 0; b < kLightColumns / 8; ++b) {
+        const unsigned byte = static_cast<unsigned>(bits >> (8 * b)) & 0xFF;
+        const u64 at = kBitLists.positions[byte] + 0x0101010101010101ull * static_cast<u64>(8 * b);
+        std::memcpy(cols + n, &at, sizeof at);
+        n += kBitLists.count[byte];
+    }
+    return n;
+}
+
+// A run of equal entries this long or longer goes to the routine of its k;
+// shorter ones are scaled cell by cell from the table.
+constexpr int kLongRun = 3;
+static_assert(kLongRun >= 2, "the column mask of the long runs needs runs of 2 or more");
+
+struct Routines {
+    const std::array<RunFn, 32>& runs;
+    ListFn listed;
+};
+
+// Each cell row is cut into runs of cells with the same entry. Runs at full
+// light are skipped; long runs go to the routine of their k; every other
+// scaling cell joins a list that is scaled cell by cell with its own masks.
+// The runs are found from bit masks of the row, so a row of many short runs
+// costs no more branches than a row of one.
 template <bool k555>
-void DarkenCells(u16* dst, i32 pitch, const std::array<RunFn, 32>& runs) {
-    const ScaleTable& table = k555 ? kScale555 : kScale565;
-    alignas(16) u8 entries[kLightColumns + 16] = {};
+void DarkenCells(u16* dst, i32 pitch, const Routines& with) {
+    alignas(16) u8 entries[kLightColumns] = {};
+    u8 cols[kLightColumns + 8];
     for (int r = 0; r < kLightRows; ++r) {
         u16* row = dst + r * kCellHeight * pitch;
         const u8* levels = g_lightLevels + r * kLightColumns;
-        for (int i = 0; i < kLightColumns; i += 16)
-            _mm_store_si128(
-                reinterpret_cast<__m128i*>(entries + i),
-                LevelEntries(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + i))));
-        int c = 0;
-        while (c < kLightColumns) {
-            const int entry = entries[c];
-            const int end = RunEnd(entries, c);
-            if (entry != 0) {
-                if (end - c >= kShortRun) {
-                    runs[entry](row + c * kCellWidth, end - c, pitch);
-                } else {
-                    const CellMasks m = LoadMasks(table, entry);
-                    for (int i = c; i < end; ++i) ScaleCell<k555>(row + i * kCellWidth, m, pitch);
-                }
+        u64 changeLo = 0, scaleLo = 0;
+        u64 changeHi = 0, scaleHi = 0;
+        __m128i before = _mm_setzero_si128();
+        for (int i = 0; i < kLightColumns; i += 16) {
+            const __m128i e =
+                LevelEntries(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + i)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(entries + i), e);
+            // Each entry beside the one a column to its left.
+            const __m128i left = _mm_or_si128(_mm_slli_si128(e, 1), _mm_srli_si128(before, 15));
+            before = e;
+            const u64 change = ~_mm_movemask_epi8(_mm_cmpeq_epi8(e, left)) & 0xFFFFu;
+            const u64 scale = ~_mm_movemask_epi8(_mm_cmpeq_epi8(e, _mm_setzero_si128())) & 0xFFFFu;
+            if (i < 64) {
+                changeLo |= change << i;
+                scaleLo |= scale << i;
+            } else {
+                changeHi |= change << (i - 64);
+                scaleHi |= scale << (i - 64);
             }
-            c = end;
         }
+        // A row of one entry (all dark, all lit) is one run.
+        if ((changeLo | 1u) == 1u && changeHi == 0) {
+            if (entries[0] != 0) with.runs[entries[0]](row, kLightColumns, pitch);
+            continue;
+        }
+        // Bit c of `change` starts a run; column 0 always does, and bit 80
+        // bounds the last run.
+        const RowBits change =
+            (static_cast<RowBits>(changeHi | 1u << (kLightColumns - 64)) << 64) | changeLo | 1u;
+        const RowBits scale = (static_cast<RowBits>(scaleHi) << 64) | scaleLo;
+        // Starts of scaling runs with no other start in the next kLongRun - 1
+        // columns.
+        RowBits longStarts = change & scale;
+        for (int j = 1; j < kLongRun; ++j) longStarts &= ~(change >> j);
+        // The columns of the long runs: adding a bit just after each long
+        // start to the continuation bits (~change) carries up to the run's
+        // end; the bits the sum changed, one lower, are the run's columns.
+        // Every long run is at least 2 columns, so the carries never meet.
+        const RowBits continues = ~change;
+        const RowBits inLong = ((continues + (longStarts << 1)) ^ continues) >> 1;
+        while (longStarts != 0) {
+            const int c = LowestBit(longStarts);
+            longStarts &= longStarts - 1;
+            const int end = c + 1 + LowestBit(change >> (c + 1));
+            with.runs[entries[c]](row + c * kCellWidth, end - c, pitch);
+        }
+        const RowBits listed = scale & ~inLong;
+        if (listed != 0) with.listed(row, cols, ListColumns(listed, cols), entries, pitch);
     }
     std::memset(g_lightLevels, 0, sizeof g_lightLevels);
 }
@@ -260,11 +373,13 @@ template <bool k555>
 void DarkenCells(u16* dst, i32 pitch) {
 #if defined(__x86_64__)
     if (simd::UseAvx2()) {
-        DarkenCells<k555>(dst, pitch, k555 ? darken_avx2::kRuns555 : darken_avx2::kRuns565);
+        DarkenCells<k555>(dst, pitch,
+                          {k555 ? darken_avx2::kRuns555 : darken_avx2::kRuns565,
+                           &darken_avx2::ScaleListed<k555>});
         return;
     }
 #endif
-    DarkenCells<k555>(dst, pitch, k555 ? kRuns555 : kRuns565);
+    DarkenCells<k555>(dst, pitch, {k555 ? kRuns555 : kRuns565, &ScaleListed<k555>});
 }
 
 template <bool k555>

@@ -135,6 +135,14 @@ void BM_Darken565_Stamped_Sse2(benchmark::State& s) {
     Sse2Scope sse2;
     DarkenWith<DarkenScreen565>(s, StampedLevels());
 }
+void BM_Darken565_RandomLevels_Sse2(benchmark::State& s) {
+    Sse2Scope sse2;
+    DarkenWith<DarkenScreen565>(s, RandomLevels());
+}
+void BM_Darken565_AllDark_Sse2(benchmark::State& s) {
+    Sse2Scope sse2;
+    DarkenWith<DarkenScreen565>(s, std::vector<u8>(kLightCells, 0));
+}
 void BM_Blend555(benchmark::State& s) {
     BlendWith<BlendCells555>(s);
 }
@@ -151,5 +159,7 @@ BENCHMARK(BM_Blend565);
 BENCHMARK(BM_Blend555);
 BENCHMARK(BM_Blend565_Sse2);
 BENCHMARK(BM_Darken565_Stamped_Sse2);
+BENCHMARK(BM_Darken565_RandomLevels_Sse2);
+BENCHMARK(BM_Darken565_AllDark_Sse2);
 
 BENCHMARK_MAIN();

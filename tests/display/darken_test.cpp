@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "core/editcfg.h"
 #include "display/display_setup.h"
@@ -195,6 +198,90 @@ TEST_P(DarkenTest, EachCellUsesItsOwnLevelAndTheGridIsClearedAfterwards) {
     s.Fill(white());
     Darken(s, rgb555());
     EXPECT_EQ(s.at(320, 240), rgb555() ? 0x2108 : 0x4248);
+}
+
+// One cell row per case, the rows between them left dark: rows of one
+// entry, long runs beside each other and at both ends of the row, short runs
+// at the first and last column and across column 64, and rows where every
+// cell has its own level. Levels 11 and up keep the cell (k 32 and more), and
+// levels 128 apart have the same k.
+TEST_P(DarkenTest, RowsOfLongAndShortRunsMatchTheModel) {
+    using Row = std::array<u8, kLightColumns>;
+    auto filled = [](u8 level) {
+        Row row;
+        row.fill(level);
+        return row;
+    };
+    // Runs of the given lengths from column 0, the levels taken in turn.
+    auto runs = [](std::initializer_list<int> lengths, std::initializer_list<u8> levels) {
+        Row row;
+        row.fill(20);
+        int c = 0, i = 0;
+        for (int n : lengths) {
+            const u8 level = levels.begin()[i++ % levels.size()];
+            for (int j = 0; j < n && c < kLightColumns; ++j) row[c++] = level;
+        }
+        return row;
+    };
+    auto with = [](Row row, std::initializer_list<std::pair<int, u8>> cells) {
+        for (auto [c, level] : cells) row[c] = level;
+        return row;
+    };
+    // Levels 0, 1, ... n - 1 over and over.
+    auto cycling = [](int n) {
+        Row row;
+        for (int c = 0; c < kLightColumns; ++c) row[c] = static_cast<u8>(c % n);
+        return row;
+    };
+    std::mt19937 rng(5);
+    auto random = [&rng](int levels) {
+        Row row;
+        for (u8& l : row) l = static_cast<u8>(rng() % levels);
+        return row;
+    };
+    const struct Case {
+        const char* what;
+        Row levels;
+    } cases[] = {
+        {"all dark", filled(0)},
+        {"all at level 5", filled(5)},
+        {"all kept", filled(11)},
+        {"kept cells of different levels", runs({3, 1, 20, 56}, {11, 40, 200, 122})},
+        {"levels 0 and 128 alternating, one k", runs({1, 2, 1, 3, 1, 72}, {0, 128})},
+        {"dark but the last column", with(filled(0), {{79, 3}})},
+        {"dark but the first column", with(filled(0), {{0, 3}})},
+        {"kept but the first and last column", with(filled(11), {{0, 2}, {79, 9}})},
+        {"dark but one kept cell at the end", with(filled(0), {{79, 11}})},
+        {"runs of 1 to 9 and back down to 5",
+         runs({1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 8, 7, 6, 5}, {1, 2, 3})},
+        {"runs of 5 up to 9 and down to 1",
+         runs({5, 6, 7, 8, 9, 9, 8, 7, 6, 5, 4, 3, 2, 1}, {4, 5, 6})},
+        {"long runs side by side", runs({4, 4, 5, 3, 4, 6, 4, 50}, {0, 7, 10, 1, 2})},
+        {"long runs split by kept cells", runs({6, 1, 6, 2, 6, 59}, {8, 11, 8, 40})},
+        {"runs across column 64", runs({61, 2, 1, 2, 6, 8}, {20, 3, 4, 7, 0, 9})},
+        {"a long run across column 64", runs({60, 7, 13}, {20, 2, 0})},
+        {"every cell its own k", cycling(11)},
+        {"random levels 0..40", random(41)},
+        {"random levels 0..40 again", random(41)},
+        {"random levels 0..255", random(256)},
+    };
+    ASSERT_LE(std::size(cases) * 2, static_cast<size_t>(kLightRows));
+    u8 levels[kLightCells] = {};
+    for (size_t i = 0; i < std::size(cases); ++i)
+        std::copy(cases[i].levels.begin(), cases[i].levels.end(), levels + 2 * i * kLightColumns);
+    std::memcpy(g_lightLevels, levels, sizeof levels);
+    TestScreen s, want;
+    s.FillRandom(21);
+    want.FillRandom(21);
+    ModelDarken(want, levels, rgb555());
+    Darken(s, rgb555());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (i32 y = 8 * static_cast<i32>(i); y < 8 * static_cast<i32>(i) + 4; ++y)
+            for (i32 x = 0; x < 640; ++x)
+                ASSERT_EQ(s.at(x, y), want.at(x, y))
+                    << cases[i].what << ": pixel (" << x << ", " << y << ")";
+    EXPECT_EQ(FirstDifference(s, want), "");
+    EXPECT_TRUE(s.GuardIntact());
 }
 
 TEST_P(DarkenTest, ScaleCellMatchesTheModelForEveryFactor) {
