@@ -154,8 +154,9 @@ TEST_F(CharCreateTest, TheScreenAsDrawn) {
 }
 
 TEST_F(CharCreateTest, ALateReplyIsNotTheNextOnesAnswer) {
-    // The first creation's answer comes 5 s (real) late, after its wait.
-    Enter({"--on", "3", "--delay", "5000", "--count", "1"});
+    // The first creation's answer comes only after its wait ended, just
+    // before the answer to the next request.
+    Enter({"--on", "3", "--hold", "--count", "1"});
     Keys k;
     k.Type("late").Key(plat::kVkReturn).Wait(200);
     k.Type("taken").Key(plat::kVkReturn).Wait(300).Click(kDismissX, kDismissY).Wait(100);

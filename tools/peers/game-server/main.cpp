@@ -87,6 +87,9 @@
 //   --pieces N        send it in N pieces, --gap MS apart (default 20)
 //   --bytewise        send it one byte at a time, --gap MS apart (default 1)
 //   --silent          never send it
+//   --hold            send it only once the next request has come, just
+//                     before that request is handled (a reply that is late
+//                     whatever the client's pace)
 //   --close-in-reply  send the first half of it, then close
 // Other switches:
 //   --coalesce        the start reply in one write, and world messages due
@@ -145,7 +148,7 @@ struct Options {
     int delayMs = 0;
     int pieces = 1;
     int gapMs = -1;
-    bool bytewise = false, silent = false, closeInReply = false;
+    bool bytewise = false, silent = false, closeInReply = false, hold = false;
     bool coalesce = false, closeAfterAccept = false, badMagic = false, oversized = false;
     bool oversizedList = false;
     int closeInWorldMs = -1;
@@ -236,6 +239,7 @@ class Connection {
     int fd_;
     int id_;
     std::mutex sendMutex_;
+    Bytes held_;  // --hold: the reply that goes out before the next request's
     std::atomic<bool> closed_{false};
     bool loggedIn_ = false;
     int32_t key_ = 0;
@@ -272,6 +276,11 @@ bool Connection::SendBlock(const Bytes& bytes, bool fault) {
     SleepMs(g_opt.delayMs);
     if (g_opt.silent) {
         Log(id_, "reply withheld (" + std::to_string(bytes.size()) + " bytes)");
+        return true;
+    }
+    if (g_opt.hold) {
+        held_.insert(held_.end(), bytes.begin(), bytes.end());
+        Log(id_, "reply held until the next request (" + std::to_string(bytes.size()) + " bytes)");
         return true;
     }
     if (g_opt.closeInReply) {
@@ -627,6 +636,14 @@ void Connection::Run() {
                 CloseNow("a request without its markers");
                 break;
             }
+            {
+                std::lock_guard<std::mutex> lock(sendMutex_);
+                if (!held_.empty()) {
+                    Log(id_, "held reply sent (" + std::to_string(held_.size()) + " bytes)");
+                    if (!peers::SendAll(fd_, held_.data(), held_.size())) break;
+                    held_.clear();
+                }
+            }
             const bool go = !loggedIn_ ? HandleLogin(r)
                             : inWorld_ ? HandleWorld(r)
                                        : HandleLobby(r);
@@ -716,6 +733,8 @@ int Main(int argc, char** argv) {
             g_opt.bytewise = true;
         } else if (a == "--silent") {
             g_opt.silent = true;
+        } else if (a == "--hold") {
+            g_opt.hold = true;
         } else if (a == "--close-in-reply") {
             g_opt.closeInReply = true;
         } else if (a == "--coalesce") {
