@@ -78,6 +78,15 @@ class DarkenTest : public ::testing::TestWithParam<std::tuple<bool, simd::Level>
     }
     bool rgb555() const { return std::get<0>(GetParam()); }
     u16 white() const { return rgb555() ? 0x7FFF : 0xFFFF; }
+    // Fills `s` and `want` alike from `seed`, then darkens `s` by `levels`
+    // through the grid and `want` by the model.
+    void DarkenBoth(const u8* levels, u32 seed, TestScreen& s, TestScreen& want) const {
+        std::memcpy(g_lightLevels, levels, kLightCells);
+        s.FillRandom(seed);
+        want.FillRandom(seed);
+        ModelDarken(want, levels, rgb555());
+        Darken(s, rgb555());
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, DarkenTest,
@@ -169,12 +178,8 @@ TEST_P(DarkenTest, EachCellUsesItsOwnLevelAndTheGridIsClearedAfterwards) {
     std::mt19937 rng(7);
     u8 levels[kLightCells];
     for (u8& l : levels) l = static_cast<u8>(rng() % 256);
-    std::memcpy(g_lightLevels, levels, sizeof levels);
     TestScreen s, want;
-    s.FillRandom(11);
-    want.FillRandom(11);
-    ModelDarken(want, levels, rgb555());
-    Darken(s, rgb555());
+    DarkenBoth(levels, 11, s, want);
     EXPECT_EQ(FirstDifference(s, want), "");
     EXPECT_TRUE(s.GuardIntact());
     EXPECT_TRUE(std::all_of(std::begin(g_lightLevels), std::end(g_lightLevels),
@@ -185,11 +190,7 @@ TEST_P(DarkenTest, EachCellUsesItsOwnLevelAndTheGridIsClearedAfterwards) {
     for (int run = 0; c < kLightCells; ++run)
         for (int n = 0; n <= run % 9 && c < kLightCells; ++n)
             levels[c++] = static_cast<u8>(run * 37);
-    std::memcpy(g_lightLevels, levels, sizeof levels);
-    s.FillRandom(12);
-    want.FillRandom(12);
-    ModelDarken(want, levels, rgb555());
-    Darken(s, rgb555());
+    DarkenBoth(levels, 12, s, want);
     EXPECT_EQ(FirstDifference(s, want), "");
     EXPECT_TRUE(std::all_of(std::begin(g_lightLevels), std::end(g_lightLevels),
                             [](u8 v) { return v == 0; }));
@@ -269,12 +270,8 @@ TEST_P(DarkenTest, RowsOfLongAndShortRunsMatchTheModel) {
     u8 levels[kLightCells] = {};
     for (size_t i = 0; i < std::size(cases); ++i)
         std::copy(cases[i].levels.begin(), cases[i].levels.end(), levels + 2 * i * kLightColumns);
-    std::memcpy(g_lightLevels, levels, sizeof levels);
     TestScreen s, want;
-    s.FillRandom(21);
-    want.FillRandom(21);
-    ModelDarken(want, levels, rgb555());
-    Darken(s, rgb555());
+    DarkenBoth(levels, 21, s, want);
     for (size_t i = 0; i < std::size(cases); ++i)
         for (i32 y = 8 * static_cast<i32>(i); y < 8 * static_cast<i32>(i) + 4; ++y)
             for (i32 x = 0; x < 640; ++x)
