@@ -3,12 +3,14 @@
 #include "platform/headless.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/backend_internal.h"
 #include "platform/clock.h"
@@ -32,7 +34,7 @@ std::vector<std::string> g_log;
 bool g_logging = false;
 std::string g_logFile;
 
-enum class Ev { Key, Move, Button, Close, Minimise, Restore, Caps, Dialog, Shot };
+enum class Ev { Key, Move, Button, Close, Minimise, Restore, Caps, Dialog, Shot, Settle };
 struct ScriptEvent {
     u32 at = 0;  // virtual clock time
     Ev kind = Ev::Close;
@@ -78,6 +80,9 @@ void Run(const ScriptEvent& e) {
         case Ev::Dialog:
             if (WindowId d = internal::OpenDialog())
                 PostMessage(d, kMsgCommand, static_cast<WParam>(e.a), 0);
+            break;
+        case Ev::Settle:
+            std::this_thread::sleep_for(std::chrono::milliseconds(e.a));
             break;
         case Ev::Shot: {
             {
@@ -164,6 +169,10 @@ bool ParseLine(const std::string& line, u32 base, ScriptEvent* e) {
     if (cmd == "dialog" && n == 4) {
         e->kind = Ev::Dialog;
         return ParseInt(w[3], &e->a);
+    }
+    if (cmd == "settle" && n == 4) {
+        e->kind = Ev::Settle;
+        return ParseInt(w[3], &e->a) && e->a >= 0 && e->a <= 60000;
     }
     if (cmd == "shot" && n == 4) {
         e->kind = Ev::Shot;

@@ -63,6 +63,10 @@ void SetCapsLock(bool on);
 //   at MS dialog ID         kMsgCommand ID to the open dialog (1004: Cancel)
 //   at MS shot PATH         the last frame as PNG (PPM when PATH ends in .ppm);
 //                           before the first frame, the first frame
+//   at MS settle REALMS     the program's thread pauses REALMS real ms (at most
+//                           60,000) with the clock stopped, so that peers on
+//                           real time answer what was just sent, however fast
+//                           the virtual clock runs
 bool LoadInputScript(const std::string& path);
 std::size_t ScriptEventsLeft();
 

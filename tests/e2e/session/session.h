@@ -43,6 +43,9 @@ class Script {
     void ClickCell(int ownX, int ownY, int x, int y, int up = 0);
     void Shot(const std::string& path);
     void Line(const std::string& what);  // any other event ("close", "minimise")
+    // Gives the servers `realMs` real milliseconds, the clock stopped, to
+    // answer what was just sent.
+    void Settle(int realMs) { Line("settle " + std::to_string(realMs)); }
     const std::string& Text() const { return text_; }
 
   private:
