@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -100,6 +102,25 @@ TEST_F(HeadlessWindow, ScriptCapsDialogAndShot) {
     EXPECT_EQ(testsupport::ReadBytes(dir + "/s.ppm").size(), 15u + 640u * 480u * 3);
 }
 
+// A settle pauses in real time while the virtual clock stands still: the
+// events after it come at their own times, however long the pause was.
+TEST_F(HeadlessWindow, SettlePausesInRealTimeWithTheClockStopped) {
+    ASSERT_TRUE(headless::LoadInputScript(Script("at 10 settle 150\nat 20 key A down\n")));
+    const u32 start = TimeGetTime();
+    auto realMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    };
+    const double realStart = realMs();
+    Message m;
+    while (!PeekMessage(&m, true)) Sleep(1);
+    EXPECT_EQ(m.message, kMsgKeyDown);
+    EXPECT_GE(realMs() - realStart, 150.0);
+    EXPECT_GE(TimeGetTime() - start, 20u);
+    EXPECT_LT(TimeGetTime() - start, 150u);
+}
+
 TEST_F(HeadlessWindow, MalformedScriptsAreRefusedWhole) {
     const char* bad[] = {
         "at x key 65 down\n",
@@ -113,6 +134,9 @@ TEST_F(HeadlessWindow, MalformedScriptsAreRefusedWhole) {
         "at 10 close now\n",
         "at 10 caps maybe\n",
         "at 10 dialog\n",
+        "at 10 settle\n",
+        "at 10 settle -1\n",
+        "at 10 settle 60001\n",
     };
     for (const char* text : bad) {
         std::string s = std::string("at 1 close\n") + text;
