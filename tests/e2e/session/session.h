@@ -26,7 +26,17 @@ class Script {
   public:
     // Events from now on start at ms.
     void At(int ms) { t_ = ms; }
-    void Wait(int ms) { t_ += ms; }
+    // Waits of a second or more first give the servers, which answer on real
+    // time, a moment for what the events before asked (see Settle): the
+    // virtual clock runs far faster than real time.
+    void Wait(int ms) {
+        if (ms >= 1000) {
+            t_ += 100;
+            Settle(200);
+            ms -= 100;
+        }
+        t_ += ms;
+    }
     int Now() const { return t_; }
     void Key(int vk);
     void KeyDown(int vk);

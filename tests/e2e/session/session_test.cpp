@@ -153,22 +153,15 @@ TEST(Session, OnePersonPlaysThroughEveryScreen) {
     s.ClickCell(32, 37, 32, 33);
     s.Wait(12000);
     shot("square", Actors(32, 33));
-    // Each request's answer comes on real time: the script gives the server
-    // a moment for it, however fast the virtual clock runs.
     s.ClickCell(32, 33, 30, 29, 26);
     s.Wait(3000);
-    s.Settle(300);
     s.Click(72, 332);
-    s.Wait(100);
-    s.Settle(300);
-    s.Wait(1900);
+    s.Wait(2000);
     s.Click(150, 90);
     s.Wait(500);
     shot("shop");
     s.Click(208, 384);
-    s.Wait(100);
-    s.Settle(300);
-    s.Wait(2900);
+    s.Wait(3000);
     s.Key(kEsc);
     s.Wait(1000);
 
@@ -181,17 +174,13 @@ TEST(Session, OnePersonPlaysThroughEveryScreen) {
     TypeHangul(s, "tnekwoddl");
     s.Type(" hi");
     s.Key(kEnter);
-    s.Wait(100);
-    s.Settle(300);
-    s.Wait(1900);
+    s.Wait(2000);
     NextChatMode(s, 3);
     s.Key(kEnter);
     s.Key(kSlash);
     TypeHangul(s, "wjscpdbwj");
     s.Key(kEnter);
-    s.Wait(100);
-    s.Settle(300);
-    s.Wait(1900);
+    s.Wait(2000);
     shot("talked", Actors(32, 33));
     s.Key(kEnter);
     s.Key(kSlash);
