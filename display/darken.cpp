@@ -337,11 +337,6 @@ void DarkenCells(u16* dst, i32 pitch, const Routines& with) {
                 scaleHi |= scale << (i - 64);
             }
         }
-        // A row of one entry (all dark, all lit) is one run.
-        if ((changeLo | 1u) == 1u && changeHi == 0) {
-            if (entries[0] != 0) with.runs[entries[0]](row, kLightColumns, pitch);
-            continue;
-        }
         // Bit c of `change` starts a run; column 0 always does, and bit 80
         // bounds the last run.
         const RowBits change =
