@@ -1,10 +1,12 @@
 // The run-length frame walk behind every sprite blit. A frame is drawn only
 // when its stream was validated after loading, so the fast loops trust the
-// stream: every row's runs add up to the width and no run reads past it, and
-// the row table gives where each row starts, so rows above the screen and
-// runs right of its edge are never read. When a caller passes fewer tokens
-// than were validated, or the frame's size or key changed since, a checked
-// loop ends the walk at the token count instead. The clip case and the pixel
+// stream: every row's runs add up to the width and no run reads past it.
+// They walk the frame's run list (where each opaque run starts, made when the
+// stream was validated), so gaps and rows off the screen cost nothing; a
+// frame without one is walked over its stream, rows found in the row table.
+// When a caller passes fewer tokens than were validated, or the frame's size
+// or key changed since, a checked loop ends the walk at the token count
+// instead. The clip case and the pixel
 // operation are decided once per frame; the walks exist once for SSE2 and
 // once for AVX2, chosen at run time.
 #include <algorithm>

@@ -10,32 +10,43 @@ CSpriteSet g_spriteSets[kSpriteSetCount];
 
 namespace {
 
-// The column marks of a validated stream (see CSprite::columnMarks). Every
-// row's runs add up to the width, so each mark column lies inside a run.
-std::vector<u16> MakeColumnMarks(const u16* tokens, const std::vector<i32>& starts, i32 width,
-                                 i32 height, u16 key, i32 tokenCount) {
-    const i32 step = CSprite::kColumnMarkStep;
-    const i64 per = (width - 1) / step;
-    if (per <= 0 || width > 0xFFFF || i64{height} * per * 2 > tokenCount) return {};
+// The run list of a validated stream (see CSprite::runs); false when it is
+// left out. Every row's runs add up to the width.
+bool MakeRunList(const u16* tokens, const std::vector<i32>& starts, i32 width, i32 height, u16 key,
+                 i32 tokenCount, std::vector<CSprite::Run>& runs) {
+    if (width > 0x10000 || height > 0x10000) return false;
+    // Count first, so that a stream of many tiny runs cannot make the list
+    // larger than itself.
+    i64 count = 0;
     for (i32 r = 0; r < height; ++r)
-        if (starts[r + 1] - starts[r] > 0xFFFF) return {};
-    std::vector<u16> marks(static_cast<size_t>(height * per * 2));
-    size_t m = 0;
-    for (i32 r = 0; r < height; ++r) {
-        i32 at = starts[r], c = 0;
-        for (i32 b = step; b < width; b += step) {
-            for (;;) {
-                const bool gap = tokens[at] == key;
-                const i32 n = gap ? tokens[at + 1] : tokens[at];
-                if (c + n > b) break;
-                c += n;
-                at += gap ? 2 : n + 1;
+        for (i32 at = starts[r]; at < starts[r + 1];) {
+            const u16 t = tokens[at];
+            if (t == key) {
+                at += 2;
+            } else {
+                count += t > 0;
+                at += t + 1;
             }
-            marks[m++] = static_cast<u16>(at - starts[r]);
-            marks[m++] = static_cast<u16>(c);
+        }
+    if (count * static_cast<i64>(sizeof(CSprite::Run)) > i64{tokenCount} * 2) return false;
+    runs.reserve(static_cast<size_t>(count));
+    for (i32 r = 0; r < height; ++r) {
+        i32 c = 0;
+        for (i32 at = starts[r]; at < starts[r + 1];) {
+            const u16 t = tokens[at];
+            if (t == key) {
+                c += tokens[at + 1];
+                at += 2;
+                continue;
+            }
+            if (t > 0)
+                runs.push_back(
+                    {static_cast<u32>(at + 1), static_cast<u16>(r), static_cast<u16>(c)});
+            c += t;
+            at += t + 1;
         }
     }
-    return marks;
+    return true;
 }
 
 }  // namespace
@@ -52,7 +63,8 @@ void CSprite::Create(i32 w, i32 h) {
     height = h;
     streamTokens = -1;
     rowStarts.clear();
-    columnMarks.clear();
+    runs.clear();
+    hasRunList = false;
     i64 n = (w > 0 && h > 0) ? static_cast<i64>(w) * h : 0;
     if (n <= 0 || n > (i64{1} << 28)) {
         // Nothing sensible to hold: keep an empty image.
@@ -71,11 +83,12 @@ void CSprite::Recreate(i32 w, i32 h) {
 bool CSprite::ValidateStream(i32 tokenCount) {
     streamTokens = -1;
     rowStarts.clear();
-    columnMarks.clear();
+    runs.clear();
+    hasRunList = false;
     if (!pixels || tokenCount < 0 || tokenCount > capacity || height <= 0) return false;
     std::vector<i32> starts(static_cast<size_t>(height) + 1);
     if (!rle::ValidateStream(pixels, tokenCount, width, height, key, starts.data())) return false;
-    columnMarks = MakeColumnMarks(pixels, starts, width, height, key, tokenCount);
+    hasRunList = MakeRunList(pixels, starts, width, height, key, tokenCount, runs);
     rowStarts = std::move(starts);
     validWidth = width;
     validHeight = height;

@@ -46,17 +46,20 @@ class CSprite {
     u16 validKey = 0;
     std::vector<i32> rowStarts;
 
-    // For frames wider than kColumnMarkStep: in each row, at every
-    // kColumnMarkStep-th column b, where the run holding column b starts, as
-    // pairs (tokens from the row's start, frame column), ColumnMarksPerRow()
-    // of them per row, so a walk cut at the left edge starts near its first
-    // visible pixel instead of stepping over every hidden run. Left empty when
-    // the pairs would not fit 16 bits or would outgrow the stream itself.
-    static constexpr i32 kColumnMarkStep = 32;
-    std::vector<u16> columnMarks;
-    i32 ColumnMarksPerRow() const {
-        return validWidth > 0 ? (validWidth - 1) / kColumnMarkStep : 0;
-    }
+    // Every opaque run of the validated stream that holds pixels, in stream
+    // order (so by row, then column): the token of its first pixel (its
+    // length is the token before) and the frame row and column it starts at.
+    // The fast blits walk this list instead of the stream: no gaps to step
+    // over and no row ends to find. Absent (hasRunList false) where a row or
+    // column would not fit 16 bits or the list would take more room than the
+    // stream itself.
+    struct Run {
+        u32 first;
+        u16 row;
+        u16 column;
+    };
+    std::vector<Run> runs;
+    bool hasRunList = false;
 };
 
 constexpr int kMaxFrames = 256;

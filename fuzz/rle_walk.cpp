@@ -2,7 +2,8 @@
 // validated as the loader does it, then drawn by every blit at a position and
 // with a token count taken from the input, into buffers exactly the size of
 // the work surface and the pick grid, once with the SSE2 loops and once with
-// the AVX2 ones where the processor has them.
+// the AVX2 ones where the processor has them; with mode bit 6 the frame's run
+// list is dropped, so the walks over the stream alone are drawn instead.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -74,6 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     f.height = h;
     f.SetColorKey(key);
     f.ValidateStream(static_cast<i32>(tokens.size()));
+    if (mode & 64) {
+        f.runs.clear();
+        f.hasRunList = false;
+    }
     const i32 all = static_cast<i32>(tokens.size());
     const i32 L = lmode < 128 ? all : lmode < 192 ? (all * (lmode - 128)) / 64 : all + lmode;
 

@@ -114,7 +114,7 @@ void BM_LoadSampleKit(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     int sets = 0, frames = 0;
-    double streamBytes = 0, markBytes = 0;
+    double streamBytes = 0, listBytes = 0, rowBytes = 0;
     for (const CSpriteSet& set : g_spriteSets) {
         sets += set.animationCount > 0;
         for (int a = 0; a < set.animationCount; ++a) {
@@ -123,14 +123,17 @@ void BM_LoadSampleKit(benchmark::State& state) {
             frames += anim->frameCount;
             for (int f = 0; f < anim->frameCount; ++f) {
                 streamBytes += std::max(anim->frames[f].streamTokens, 0) * 2.0;
-                markBytes += anim->frames[f].columnMarks.size() * 2.0;
+                const CSprite& frame = anim->frames[f];
+                listBytes += frame.runs.size() * sizeof(CSprite::Run);
+                rowBytes += frame.rowStarts.size() * sizeof(i32);
             }
         }
     }
     state.counters["sprite_sets"] = sets;
     state.counters["frames"] = frames;
     state.counters["stream_kib"] = streamBytes / 1024;
-    state.counters["column_mark_kib"] = markBytes / 1024;
+    state.counters["run_list_kib"] = listBytes / 1024;
+    state.counters["row_table_kib"] = rowBytes / 1024;
     state.counters["map_side"] = g_map.width;
     if (frames == 0) state.SkipWithError("nothing was loaded: see the messages above");
 }

@@ -161,11 +161,12 @@ TEST_P(BlitDifferential, EveryVariantMatchesTheReferenceWalk) {
     }
 }
 
-// A wide frame whose runs meet the walk's column marks (every 64th column) in
-// every way: ending on a mark, starting on one, spanning one or two, a single
-// run holding all of them, zero-length runs on a mark, one-pixel runs. Drawn
-// cut at the left edge at every column, copied and halved.
-TEST_P(BlitDifferential, LeftCutsAtEveryColumnOfAWideFrameMatchTheReferenceWalk) {
+// A wide frame of awkward rows (runs ending or starting anywhere, one run
+// holding the whole row, zero-length runs and gaps, one-pixel runs) drawn cut
+// at the left and at the right edge at every column, copied and halved, from
+// its run list and again from the stream alone (a frame whose list was left
+// out), some of them cut at the top as well.
+TEST_P(BlitDifferential, CutsAtEveryColumnOfAWideFrameMatchTheReferenceWalk) {
     constexpr u16 K = 0xF81F;
     constexpr i32 W = 200;
     struct Run {
@@ -186,6 +187,7 @@ TEST_P(BlitDifferential, LeftCutsAtEveryColumnOfAWideFrameMatchTheReferenceWalk)
     for (i32 i = 0; i < W; ++i) ones.push_back({i % 2 == 0, 1});
     std::vector<std::vector<Run>> all = rows;
     all.push_back(ones);
+    all.push_back(std::vector<Run>(W, {true, 1}));  // one-pixel runs side by side
     u16 colour = 1;
     for (const auto& row : all) {
         for (const Run& run : row) {
@@ -205,24 +207,39 @@ TEST_P(BlitDifferential, LeftCutsAtEveryColumnOfAWideFrameMatchTheReferenceWalk)
     r.SetPixelFormat(GetParam().depth);
     r.SetClipRect(0, 0, 640, GetParam().clipMaxY);
     const u16 m = r.halfMask16;
-    for (int half = 0; half < 2; ++half) {
-        for (i32 x = -W - 1; x <= 1; ++x) {
-            rtest::Surface got(0x5A5A), want(0x5A5A);
-            for (size_t i = 0; i < got.buf.size(); ++i)
-                got.buf[i] = want.buf[i] = static_cast<u16>(i * 40503u);
-            if (half)
-                r.BlitRleHalf(got.Pixels(), f, x, 3, static_cast<i32>(S.size()), 640);
-            else
-                r.BlitRle(got.Pixels(), f, x, 3, static_cast<i32>(S.size()), 640);
-            u16* w = want.Pixels();
-            rtest::ReferenceWalk(
-                r, S, static_cast<i32>(S.size()), W, H, K, x, 3, 0, 640,
-                [&](i32 px, i32 py, u16 v) {
-                    u16& d = w[py * 640 + px];
-                    d = half ? static_cast<u16>(((d & m) >> 1) + ((v & m) >> 1)) : v;
-                },
-                [] {}, [](i32) {});
-            ASSERT_TRUE(got.buf == want.buf) << (half ? "halved" : "copied") << " at x " << x;
+    CSprite bare;
+    rtest::MakeFrame(bare, S, W, H, K);
+    bare.runs.clear();
+    bare.hasRunList = false;
+    ASSERT_TRUE(f.hasRunList);
+    ASSERT_FALSE(bare.hasRunList);
+    std::vector<i32> xs;
+    for (i32 x = -W - 1; x <= 1; ++x) xs.push_back(x);
+    for (i32 x = 640 - W - 1; x <= 641; ++x) xs.push_back(x);
+    for (const CSprite* frame : {&f, &bare}) {
+        for (int half = 0; half < 2; ++half) {
+            for (const i32 x : xs) {
+                const i32 y = x % 7 == 0 ? -2 : 3;
+                rtest::Surface got(0x5A5A), want(0x5A5A);
+                for (size_t i = 0; i < got.buf.size(); ++i)
+                    got.buf[i] = want.buf[i] = static_cast<u16>(i * 40503u);
+                if (half)
+                    r.BlitRleHalf(got.Pixels(), *frame, x, y, static_cast<i32>(S.size()), 640);
+                else
+                    r.BlitRle(got.Pixels(), *frame, x, y, static_cast<i32>(S.size()), 640);
+                u16* w = want.Pixels();
+                rtest::ReferenceWalk(
+                    r, S, static_cast<i32>(S.size()), W, H, K, x, y, 0, 640,
+                    [&](i32 px, i32 py, u16 v) {
+                        u16& d = w[py * 640 + px];
+                        d = half ? static_cast<u16>(((d & m) >> 1) + ((v & m) >> 1)) : v;
+                    },
+                    [] {}, [](i32) {});
+                ASSERT_TRUE(got.buf == want.buf)
+                    << (half ? "halved" : "copied")
+                    << (frame == &f ? " from the list" : " from the stream") << " at (" << x << ", "
+                    << y << ")";
+            }
         }
     }
 }

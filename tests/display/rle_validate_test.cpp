@@ -85,10 +85,10 @@ TEST(RleValidate, RowTableGivesWhereEveryRowStarts) {
     EXPECT_EQ(f.streamTokens, -1);
 }
 
-// Column marks: where the run holding every 32nd column starts, per row; none
-// for frames too narrow to need them, and none where they would take more
-// room than the stream or not fit 16 bits.
-TEST(RleValidate, ColumnMarksGiveTheRunHoldingEveryThirtySecondColumn) {
+// The run list: every opaque run with pixels, in stream order, with its first
+// pixel's token, row and column; absent where
+// a row or column would not fit 16 bits or the list would outgrow the stream.
+TEST(RleValidate, RunListGivesEveryOpaqueRunWithItsRowAndColumn) {
     auto frame = [](CSprite& f, const std::vector<u16>& s, i32 w, i32 h) {
         f.Create(static_cast<i32>(s.size()), 1);
         std::copy(s.begin(), s.end(), f.pixels);
@@ -97,34 +97,59 @@ TEST(RleValidate, ColumnMarksGiveTheRunHoldingEveryThirtySecondColumn) {
         f.SetColorKey(K);
         return f.ValidateStream(static_cast<i32>(s.size()));
     };
-    // Width 70, two rows of opaque pixels: [opaque 32, marker 31, opaque 7]
-    // and [marker 10, opaque 60]. Marks at columns 32 and 64.
-    std::vector<u16> s = {32};
-    s.resize(33, 1);
-    s.insert(s.end(), {K, 31, 7, 2, 2, 2, 2, 2, 2, 2, K, 10, 60});
-    s.resize(s.size() + 60, 3);
+    auto list = [](const CSprite& f) {
+        std::vector<std::vector<u32>> out;
+        for (const CSprite::Run& r : f.runs) out.push_back({r.first, r.row, r.column});
+        return out;
+    };
+    // Width 6, three rows: [opaque 2, gap 1, opaque 0, opaque 3], [gap 6],
+    // [gap 0, opaque 1, gap 5]. The zero-length run has no entry; the empty
+    // row none either.
     CSprite f;
-    ASSERT_TRUE(frame(f, s, 70, 2));
-    EXPECT_EQ(f.ColumnMarksPerRow(), 2);
-    // Row 0: column 32 is in the marker run at token 33 (from column 32),
-    // column 64 in the opaque run at token 35 (from column 63). Row 1 starts at
-    // token 43: both columns lie in its opaque run at token 2 (from column 10).
-    EXPECT_EQ(f.columnMarks, (std::vector<u16>{33, 32, 35, 63, 2, 10, 2, 10}));
+    ASSERT_TRUE(frame(f, {2, 7, 7, K, 1, 0, 3, 8, 8, 8, K, 6, K, 0, 1, 9, K, 5, 0, 0, 0, 0}, 6, 3));
+    ASSERT_TRUE(f.hasRunList);
+    EXPECT_EQ(list(f), (std::vector<std::vector<u32>>{{1, 0, 0}, {7, 0, 3}, {15, 2, 0}}));
+    // A frame with no opaque pixel has an empty list that is present.
+    ASSERT_TRUE(frame(f, {K, 6, K, 6}, 6, 2));
+    EXPECT_TRUE(f.hasRunList);
+    EXPECT_TRUE(f.runs.empty());
+    // Gone once the frame is made anew.
+    f.Recreate(4, 4);
+    EXPECT_FALSE(f.hasRunList);
 
-    // Not needed: 32 columns or fewer.
-    ASSERT_TRUE(frame(f, {K, 32, K, 32}, 32, 2));
-    EXPECT_TRUE(f.columnMarks.empty());
-    // Larger than the stream: transparent rows of 3,000 columns in 4 tokens.
-    ASSERT_TRUE(frame(f, {K, 1500, K, 1500, K, 3000, 0, 0}, 3000, 2));
-    EXPECT_TRUE(f.columnMarks.empty());
-    // Wider than 16 bits of column.
-    ASSERT_TRUE(frame(f, {K, 0xFFFE, K, 2}, 0x10000, 1));
-    EXPECT_TRUE(f.columnMarks.empty());
-    // A row of more than 65,535 tokens: its offsets would not fit 16 bits.
-    std::vector<u16> wide;
-    for (int i = 0; i < 40000; ++i) wide.insert(wide.end(), {1, 9});
-    ASSERT_TRUE(frame(f, wide, 40000, 1));
-    EXPECT_TRUE(f.columnMarks.empty());
+    struct Refusal {
+        const char* what;
+        std::vector<u16> tokens;
+        i32 w, h;
+    };
+    std::vector<u16> tiny, tall, fits;
+    // One-pixel runs side by side: 4 bytes of stream each, 8 of list.
+    for (int i = 0; i < 100; ++i) tiny.insert(tiny.end(), {1, 9});
+    // One-pixel runs between gaps, each with a zero-length run that takes no
+    // entry: 10 bytes of stream each, 8 of list.
+    for (int i = 0; i < 100; ++i) fits.insert(fits.end(), {1, 9, 0, K, 1});
+    for (int i = 0; i < 0x10001; ++i) tall.insert(tall.end(), {1, 9, K, 1});
+    const Refusal refused[] = {
+        {"a list larger than the stream", tiny, 100, 1},
+        {"columns past 16 bits", {K, 0xFFFF, K, 0xFFFF, 1, 9}, 0x20000 - 1, 1},
+        {"rows past 16 bits", tall, 2, 0x10001},
+    };
+    for (const Refusal& r : refused) {
+        ASSERT_TRUE(frame(f, r.tokens, r.w, r.h)) << r.what;
+        EXPECT_FALSE(f.hasRunList) << r.what;
+        EXPECT_TRUE(f.runs.empty()) << r.what;
+    }
+    ASSERT_TRUE(frame(f, fits, 200, 1));
+    EXPECT_TRUE(f.hasRunList);
+    EXPECT_EQ(f.runs.size(), 100u);
+    // The widest and tallest frames that fit 16 bits keep their lists.
+    ASSERT_TRUE(frame(f, {K, 0xFFFF, 1, 9}, 0x10000, 1));
+    ASSERT_TRUE(f.hasRunList);
+    EXPECT_EQ(list(f), (std::vector<std::vector<u32>>{{3, 0, 0xFFFF}}));
+    tall.resize(0x10000 * 4);
+    ASSERT_TRUE(frame(f, tall, 2, 0x10000));
+    ASSERT_TRUE(f.hasRunList);
+    EXPECT_EQ(f.runs.back().row, 0xFFFF);
 }
 
 }  // namespace
