@@ -3,7 +3,7 @@
 // stream: every row's runs add up to the width and no run reads past it.
 // They walk the frame's run list (where each opaque run starts, made when the
 // stream was validated), so gaps and rows off the screen cost nothing; a
-// frame without one is walked over its stream, rows found in the row table.
+// frame without one is walked over its stream, rows found in its row table.
 // When a caller passes fewer tokens than were validated, or the frame's size
 // or key changed since, a checked loop ends the walk at the token count
 // instead. The clip case and the pixel
@@ -46,7 +46,7 @@ bool Place(const CRenderer& r, const CSprite& f, i32 x, i32 y, i64 firstRow, i32
     p.lo = static_cast<i32>(lo);
     p.hi = static_cast<i32>(hi);
     p.checked = L < f.streamTokens || !f.StreamMatches() ||
-                f.rowStarts.size() != static_cast<size_t>(H) + 1;
+                (!f.hasRunList && f.rowStarts.size() != static_cast<size_t>(H) + 1);
     p.tokens = std::min(L, f.streamTokens);
     return true;
 }

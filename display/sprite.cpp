@@ -89,7 +89,7 @@ bool CSprite::ValidateStream(i32 tokenCount) {
     std::vector<i32> starts(static_cast<size_t>(height) + 1);
     if (!rle::ValidateStream(pixels, tokenCount, width, height, key, starts.data())) return false;
     hasRunList = MakeRunList(pixels, starts, width, height, key, tokenCount, runs);
-    rowStarts = std::move(starts);
+    if (!hasRunList) rowStarts = std::move(starts);
     validWidth = width;
     validHeight = height;
     validKey = key;

@@ -39,8 +39,9 @@ class CSprite {
     // units, and the token count its stream was validated for.
     i32 capacity = 0;
     i32 streamTokens = -1;
-    // What the stream was validated with, and the token at which each of its
-    // rows starts (height + 1 entries, the last one where the last row ends).
+    // What the stream was validated with, and, for a frame without a run
+    // list (below), the token at which each of its rows starts (height + 1
+    // entries, the last one where the last row ends).
     i32 validWidth = 0;
     i32 validHeight = 0;
     u16 validKey = 0;

@@ -2,8 +2,9 @@
 // validated as the loader does it, then drawn by every blit at a position and
 // with a token count taken from the input, into buffers exactly the size of
 // the work surface and the pick grid, once with the SSE2 loops and once with
-// the AVX2 ones where the processor has them; with mode bit 6 the frame's run
-// list is dropped, so the walks over the stream alone are drawn instead.
+// the AVX2 ones where the processor has them. With mode bit 6 built runs are
+// cut into runs of one pixel, which leaves most frames without a run list, so
+// the walks over the stream alone are drawn too.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -63,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
                 tokens.push_back(n);
             } else {
                 if (n == key) n = 0;  // such a length would read as a marker
+                if (mode & 64 && key != 1) {
+                    for (u16 i = 0; i < n; ++i)
+                        tokens.insert(tokens.end(), {1, static_cast<u16>(b * 0x0101 + i)});
+                    continue;
+                }
                 tokens.push_back(n);
                 for (u16 i = 0; i < n; ++i) tokens.push_back(static_cast<u16>(b * 0x0101 + i));
             }
@@ -75,10 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     f.height = h;
     f.SetColorKey(key);
     f.ValidateStream(static_cast<i32>(tokens.size()));
-    if (mode & 64) {
-        f.runs.clear();
-        f.hasRunList = false;
-    }
     const i32 all = static_cast<i32>(tokens.size());
     const i32 L = lmode < 128 ? all : lmode < 192 ? (all * (lmode - 128)) / 64 : all + lmode;
 

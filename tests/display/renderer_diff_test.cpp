@@ -164,8 +164,8 @@ TEST_P(BlitDifferential, EveryVariantMatchesTheReferenceWalk) {
 // A wide frame of awkward rows (runs ending or starting anywhere, one run
 // holding the whole row, zero-length runs and gaps, one-pixel runs) drawn cut
 // at the left and at the right edge at every column, copied and halved, from
-// its run list and again from the stream alone (a frame whose list was left
-// out), some of them cut at the top as well.
+// its run list and again from a stream of the same pixels that has none, some
+// of them cut at the top as well.
 TEST_P(BlitDifferential, CutsAtEveryColumnOfAWideFrameMatchTheReferenceWalk) {
     constexpr u16 K = 0xF81F;
     constexpr i32 W = 200;
@@ -207,16 +207,29 @@ TEST_P(BlitDifferential, CutsAtEveryColumnOfAWideFrameMatchTheReferenceWalk) {
     r.SetPixelFormat(GetParam().depth);
     r.SetClipRect(0, 0, 640, GetParam().clipMaxY);
     const u16 m = r.halfMask16;
+    // The same rows followed by rows of one-pixel runs side by side, as many
+    // as it takes for the run list to outgrow the stream: a frame without one.
+    std::vector<u16> T = S;
+    i32 bareH = H;
     CSprite bare;
-    rtest::MakeFrame(bare, S, W, H, K);
-    bare.runs.clear();
-    bare.hasRunList = false;
+    while (bareH < 4 * H) {
+        for (i32 i = 0; i < W; ++i) T.insert(T.end(), {1, static_cast<u16>(i * 5)});
+        rtest::MakeFrame(bare, T, W, ++bareH, K);
+        if (!bare.hasRunList) break;
+    }
     ASSERT_TRUE(f.hasRunList);
     ASSERT_FALSE(bare.hasRunList);
     std::vector<i32> xs;
     for (i32 x = -W - 1; x <= 1; ++x) xs.push_back(x);
     for (i32 x = 640 - W - 1; x <= 641; ++x) xs.push_back(x);
-    for (const CSprite* frame : {&f, &bare}) {
+    struct Drawn {
+        const CSprite* frame;
+        const std::vector<u16>* tokens;
+        i32 h;
+    };
+    for (const Drawn& drawn : {Drawn{&f, &S, H}, Drawn{&bare, &T, bareH}}) {
+        const CSprite* frame = drawn.frame;
+        const std::vector<u16>& tokens = *drawn.tokens;
         for (int half = 0; half < 2; ++half) {
             for (const i32 x : xs) {
                 const i32 y = x % 7 == 0 ? -2 : 3;
@@ -224,12 +237,12 @@ TEST_P(BlitDifferential, CutsAtEveryColumnOfAWideFrameMatchTheReferenceWalk) {
                 for (size_t i = 0; i < got.buf.size(); ++i)
                     got.buf[i] = want.buf[i] = static_cast<u16>(i * 40503u);
                 if (half)
-                    r.BlitRleHalf(got.Pixels(), *frame, x, y, static_cast<i32>(S.size()), 640);
+                    r.BlitRleHalf(got.Pixels(), *frame, x, y, static_cast<i32>(tokens.size()), 640);
                 else
-                    r.BlitRle(got.Pixels(), *frame, x, y, static_cast<i32>(S.size()), 640);
+                    r.BlitRle(got.Pixels(), *frame, x, y, static_cast<i32>(tokens.size()), 640);
                 u16* w = want.Pixels();
                 rtest::ReferenceWalk(
-                    r, S, static_cast<i32>(S.size()), W, H, K, x, y, 0, 640,
+                    r, tokens, static_cast<i32>(tokens.size()), W, drawn.h, K, x, y, 0, 640,
                     [&](i32 px, i32 py, u16 v) {
                         u16& d = w[py * 640 + px];
                         d = half ? static_cast<u16>(((d & m) >> 1) + ((v & m) >> 1)) : v;

@@ -69,14 +69,23 @@ TEST(RleValidate, RowTableGivesWhereEveryRowStarts) {
     ASSERT_TRUE(rle::ValidateStream(s.data(), static_cast<i32>(s.size()), 3, 3, K, starts.data()));
     EXPECT_EQ(starts, (std::vector<i32>{0, 5, 9, 13}));
 
+    // A frame keeps the row table only when it has no run list: here one of
+    // one-pixel runs side by side, which the list would outgrow.
+    auto frame = [](CSprite& f, const std::vector<u16>& tokens) {
+        f.Create(static_cast<i32>(tokens.size()), 1);
+        std::copy(tokens.begin(), tokens.end(), f.pixels);
+        f.width = 3;
+        f.height = 3;
+        f.SetColorKey(K);
+        return f.ValidateStream(static_cast<i32>(tokens.size()));
+    };
     CSprite f;
-    f.Create(static_cast<i32>(s.size()), 1);
-    std::copy(s.begin(), s.end(), f.pixels);
-    f.width = 3;
-    f.height = 3;
-    f.SetColorKey(K);
-    ASSERT_TRUE(f.ValidateStream(static_cast<i32>(s.size())));
-    EXPECT_EQ(f.rowStarts, starts);
+    ASSERT_TRUE(frame(f, s));
+    EXPECT_TRUE(f.hasRunList);
+    EXPECT_TRUE(f.rowStarts.empty());
+    ASSERT_TRUE(frame(f, {1, 4, 1, 5, 1, 6, K, 3, 1, 7, 1, 8, K, 1}));
+    EXPECT_FALSE(f.hasRunList);
+    EXPECT_EQ(f.rowStarts, (std::vector<i32>{0, 6, 8, 14}));
     EXPECT_TRUE(f.StreamMatches());
     f.height = 2;  // changed after validation: the fast loops no longer apply
     EXPECT_FALSE(f.StreamMatches());
