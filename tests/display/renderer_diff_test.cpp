@@ -227,15 +227,17 @@ TEST_P(BlitDifferential, CutsAtEveryColumnOfAWideFrameMatchTheReferenceWalk) {
         const std::vector<u16>* tokens;
         i32 h;
     };
+    rtest::Surface start, got, want;
+    for (size_t i = 0; i < start.buf.size(); ++i) start.buf[i] = static_cast<u16>(i * 40503u);
     for (const Drawn& drawn : {Drawn{&f, &S, H}, Drawn{&bare, &T, bareH}}) {
         const CSprite* frame = drawn.frame;
         const std::vector<u16>& tokens = *drawn.tokens;
         for (int half = 0; half < 2; ++half) {
             for (const i32 x : xs) {
                 const i32 y = x % 7 == 0 ? -2 : 3;
-                rtest::Surface got(0x5A5A), want(0x5A5A);
-                for (size_t i = 0; i < got.buf.size(); ++i)
-                    got.buf[i] = want.buf[i] = static_cast<u16>(i * 40503u);
+                // Surfaces kept allocated: a new one per draw costs more than the draw.
+                got.buf = start.buf;
+                want.buf = start.buf;
                 if (half)
                     r.BlitRleHalf(got.Pixels(), *frame, x, y, static_cast<i32>(tokens.size()), 640);
                 else
