@@ -11,25 +11,16 @@ CSpriteSet g_spriteSets[kSpriteSetCount];
 namespace {
 
 // The run list of a validated stream (see CSprite::runs); false when it is
-// left out. Every row's runs add up to the width.
+// left out. Every row's runs add up to the width. The runs are gathered in
+// one pass into a buffer kept for the next frame and stop as soon as they
+// would outgrow the stream, so a stream of many tiny runs cannot make the
+// list larger than itself.
 bool MakeRunList(const u16* tokens, const std::vector<i32>& starts, i32 width, i32 height, u16 key,
                  i32 tokenCount, std::vector<CSprite::Run>& runs) {
     if (width > 0x10000 || height > 0x10000) return false;
-    // Count first, so that a stream of many tiny runs cannot make the list
-    // larger than itself.
-    i64 count = 0;
-    for (i32 r = 0; r < height; ++r)
-        for (i32 at = starts[r]; at < starts[r + 1];) {
-            const u16 t = tokens[at];
-            if (t == key) {
-                at += 2;
-            } else {
-                count += t > 0;
-                at += t + 1;
-            }
-        }
-    if (count * static_cast<i64>(sizeof(CSprite::Run)) > i64{tokenCount} * 2) return false;
-    runs.reserve(static_cast<size_t>(count));
+    thread_local std::vector<CSprite::Run> gathered;
+    gathered.clear();
+    const size_t most = static_cast<size_t>(tokenCount) * 2 / sizeof(CSprite::Run);
     for (i32 r = 0; r < height; ++r) {
         i32 c = 0;
         for (i32 at = starts[r]; at < starts[r + 1];) {
@@ -39,13 +30,16 @@ bool MakeRunList(const u16* tokens, const std::vector<i32>& starts, i32 width, i
                 at += 2;
                 continue;
             }
-            if (t > 0)
-                runs.push_back(
+            if (t > 0) {
+                if (gathered.size() == most) return false;
+                gathered.push_back(
                     {static_cast<u32>(at + 1), static_cast<u16>(r), static_cast<u16>(c)});
+            }
             c += t;
             at += t + 1;
         }
     }
+    runs.assign(gathered.begin(), gathered.end());
     return true;
 }
 

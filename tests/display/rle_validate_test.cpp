@@ -131,15 +131,20 @@ TEST(RleValidate, RunListGivesEveryOpaqueRunWithItsRowAndColumn) {
         std::vector<u16> tokens;
         i32 w, h;
     };
-    std::vector<u16> tiny, tall, fits;
+    std::vector<u16> tiny, tall, exact, zeros;
     // One-pixel runs side by side: 4 bytes of stream each, 8 of list.
     for (int i = 0; i < 100; ++i) tiny.insert(tiny.end(), {1, 9});
-    // One-pixel runs between gaps, each with a zero-length run that takes no
-    // entry: 10 bytes of stream each, 8 of list.
-    for (int i = 0; i < 100; ++i) fits.insert(fits.end(), {1, 9, 0, K, 1});
+    // One-pixel runs between gaps: 8 bytes of stream each, as much as the list.
+    for (int i = 0; i < 100; ++i) exact.insert(exact.end(), {1, 9, K, 1});
+    std::vector<u16> over = exact;
+    over.insert(over.end(), {1, 9});  // one run more than that
+    // Each run with three zero-length runs beside it, which take no entries:
+    // 14 bytes of stream each, 8 of list (32 if they were counted).
+    for (int i = 0; i < 100; ++i) zeros.insert(zeros.end(), {1, 9, 0, K, 1, 0, 0});
     for (int i = 0; i < 0x10001; ++i) tall.insert(tall.end(), {1, 9, K, 1});
     const Refusal refused[] = {
         {"a list larger than the stream", tiny, 100, 1},
+        {"a list one run larger than the stream", over, 201, 1},
         {"columns past 16 bits", {K, 0xFFFF, K, 0xFFFF, 1, 9}, 0x20000 - 1, 1},
         {"rows past 16 bits", tall, 2, 0x10001},
     };
@@ -148,9 +153,11 @@ TEST(RleValidate, RunListGivesEveryOpaqueRunWithItsRowAndColumn) {
         EXPECT_FALSE(f.hasRunList) << r.what;
         EXPECT_TRUE(f.runs.empty()) << r.what;
     }
-    ASSERT_TRUE(frame(f, fits, 200, 1));
-    EXPECT_TRUE(f.hasRunList);
-    EXPECT_EQ(f.runs.size(), 100u);
+    for (const std::vector<u16>* kept : {&exact, &zeros}) {
+        ASSERT_TRUE(frame(f, *kept, 200, 1));
+        EXPECT_TRUE(f.hasRunList);
+        EXPECT_EQ(f.runs.size(), 100u);
+    }
     // The widest and tallest frames that fit 16 bits keep their lists.
     ASSERT_TRUE(frame(f, {K, 0xFFFF, 1, 9}, 0x10000, 1));
     ASSERT_TRUE(f.hasRunList);
