@@ -6,9 +6,8 @@
 // frame without one is walked over its stream, rows found in its row table.
 // When a caller passes fewer tokens than were validated, or the frame's size
 // or key changed since, a checked loop ends the walk at the token count
-// instead. The clip case and the pixel
-// operation are decided once per frame; the walks exist once for SSE2 and
-// once for AVX2, chosen at run time.
+// instead. The clip case and the pixel operation are decided once per frame;
+// the walks exist once for SSE2 and once for AVX2, chosen at run time.
 #include <algorithm>
 #include <cstddef>
 

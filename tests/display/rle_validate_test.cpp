@@ -6,10 +6,17 @@
 
 #include "display/rle.h"
 #include "display/sprite.h"
+#include "renderer_test_util.h"
 
 namespace {
 
 constexpr u16 K = 0xF81F;
+
+// A frame holding `tokens` as a w x h stream keyed K; true when it validated.
+bool Validated(CSprite& f, const std::vector<u16>& tokens, i32 w, i32 h) {
+    rtest::MakeFrame(f, tokens, w, h, K);
+    return f.streamTokens >= 0;
+}
 
 struct Case {
     std::string what;
@@ -71,19 +78,11 @@ TEST(RleValidate, RowTableGivesWhereEveryRowStarts) {
 
     // A frame keeps the row table only when it has no run list: here one of
     // one-pixel runs side by side, which the list would outgrow.
-    auto frame = [](CSprite& f, const std::vector<u16>& tokens) {
-        f.Create(static_cast<i32>(tokens.size()), 1);
-        std::copy(tokens.begin(), tokens.end(), f.pixels);
-        f.width = 3;
-        f.height = 3;
-        f.SetColorKey(K);
-        return f.ValidateStream(static_cast<i32>(tokens.size()));
-    };
     CSprite f;
-    ASSERT_TRUE(frame(f, s));
+    ASSERT_TRUE(Validated(f, s, 3, 3));
     EXPECT_TRUE(f.hasRunList);
     EXPECT_TRUE(f.rowStarts.empty());
-    ASSERT_TRUE(frame(f, {1, 4, 1, 5, 1, 6, K, 3, 1, 7, 1, 8, K, 1}));
+    ASSERT_TRUE(Validated(f, {1, 4, 1, 5, 1, 6, K, 3, 1, 7, 1, 8, K, 1}, 3, 3));
     EXPECT_FALSE(f.hasRunList);
     EXPECT_EQ(f.rowStarts, (std::vector<i32>{0, 6, 8, 14}));
     EXPECT_TRUE(f.StreamMatches());
@@ -95,17 +94,9 @@ TEST(RleValidate, RowTableGivesWhereEveryRowStarts) {
 }
 
 // The run list: every opaque run with pixels, in stream order, with its first
-// pixel's token, row and column; absent where
-// a row or column would not fit 16 bits or the list would outgrow the stream.
+// pixel's token, row and column; absent where a row or column would not fit
+// 16 bits or the list would outgrow the stream.
 TEST(RleValidate, RunListGivesEveryOpaqueRunWithItsRowAndColumn) {
-    auto frame = [](CSprite& f, const std::vector<u16>& s, i32 w, i32 h) {
-        f.Create(static_cast<i32>(s.size()), 1);
-        std::copy(s.begin(), s.end(), f.pixels);
-        f.width = w;
-        f.height = h;
-        f.SetColorKey(K);
-        return f.ValidateStream(static_cast<i32>(s.size()));
-    };
     auto list = [](const CSprite& f) {
         std::vector<std::vector<u32>> out;
         for (const CSprite::Run& r : f.runs) out.push_back({r.first, r.row, r.column});
@@ -115,11 +106,12 @@ TEST(RleValidate, RunListGivesEveryOpaqueRunWithItsRowAndColumn) {
     // [gap 0, opaque 1, gap 5]. The zero-length run has no entry; the empty
     // row none either.
     CSprite f;
-    ASSERT_TRUE(frame(f, {2, 7, 7, K, 1, 0, 3, 8, 8, 8, K, 6, K, 0, 1, 9, K, 5, 0, 0, 0, 0}, 6, 3));
+    ASSERT_TRUE(
+        Validated(f, {2, 7, 7, K, 1, 0, 3, 8, 8, 8, K, 6, K, 0, 1, 9, K, 5, 0, 0, 0, 0}, 6, 3));
     ASSERT_TRUE(f.hasRunList);
     EXPECT_EQ(list(f), (std::vector<std::vector<u32>>{{1, 0, 0}, {7, 0, 3}, {15, 2, 0}}));
     // A frame with no opaque pixel has an empty list that is present.
-    ASSERT_TRUE(frame(f, {K, 6, K, 6}, 6, 2));
+    ASSERT_TRUE(Validated(f, {K, 6, K, 6}, 6, 2));
     EXPECT_TRUE(f.hasRunList);
     EXPECT_TRUE(f.runs.empty());
     // Gone once the frame is made anew.
@@ -149,21 +141,21 @@ TEST(RleValidate, RunListGivesEveryOpaqueRunWithItsRowAndColumn) {
         {"rows past 16 bits", tall, 2, 0x10001},
     };
     for (const Refusal& r : refused) {
-        ASSERT_TRUE(frame(f, r.tokens, r.w, r.h)) << r.what;
+        ASSERT_TRUE(Validated(f, r.tokens, r.w, r.h)) << r.what;
         EXPECT_FALSE(f.hasRunList) << r.what;
         EXPECT_TRUE(f.runs.empty()) << r.what;
     }
     for (const std::vector<u16>* kept : {&exact, &zeros}) {
-        ASSERT_TRUE(frame(f, *kept, 200, 1));
+        ASSERT_TRUE(Validated(f, *kept, 200, 1));
         EXPECT_TRUE(f.hasRunList);
         EXPECT_EQ(f.runs.size(), 100u);
     }
     // The widest and tallest frames that fit 16 bits keep their lists.
-    ASSERT_TRUE(frame(f, {K, 0xFFFF, 1, 9}, 0x10000, 1));
+    ASSERT_TRUE(Validated(f, {K, 0xFFFF, 1, 9}, 0x10000, 1));
     ASSERT_TRUE(f.hasRunList);
     EXPECT_EQ(list(f), (std::vector<std::vector<u32>>{{3, 0, 0xFFFF}}));
     tall.resize(0x10000 * 4);
-    ASSERT_TRUE(frame(f, tall, 2, 0x10000));
+    ASSERT_TRUE(Validated(f, tall, 2, 0x10000));
     ASSERT_TRUE(f.hasRunList);
     EXPECT_EQ(f.runs.back().row, 0xFFFF);
 }
