@@ -30,6 +30,10 @@ std::mutex g_socketMutex;
 constexpr int kVirtualSliceRealMs = 2;
 constexpr u32 kVirtualSliceMs = 10;
 
+// At most this much is dropped before a request, so that a server that
+// never stops sending cannot hold the main thread there.
+constexpr u32 kDropLimit = 1u << 20;
+
 int RecvSome(u8* data, int length) {
     if (g_recvHook) return g_recvHook(data, length);
     std::lock_guard<std::mutex> lock(g_socketMutex);
@@ -164,8 +168,15 @@ int WaitAndReceive(u8* buffer, u16 n) {
     // The close is selected too, so a server that ends the connection ends
     // the wait at once instead of after the time-out.
     if (net::SelectGameSocket(plat::kNetRead | plat::kNetClose) != 0) return -1;
+    // One deadline for the whole reply: a server that sends it in slow
+    // pieces does not hold the main thread beyond it.
+    const u32 start = plat::TimeGetTime();
     for (;;) {
-        if (net::WaitNetEvent(kLobbyWaitMs) != plat::WaitResult::Signalled) return -1;
+        const u32 spent = plat::TimeGetTime() - start;
+        if (spent >= static_cast<u32>(kLobbyWaitMs)) return -1;
+        if (net::WaitNetEvent(kLobbyWaitMs - static_cast<int>(spent)) !=
+            plat::WaitResult::Signalled)
+            return -1;
         g_netEvents = plat::NetworkEvents{};
         g_netEvent->Enumerate(&g_netEvents);
         int result = -1;
@@ -178,6 +189,21 @@ int WaitAndReceive(u8* buffer, u16 n) {
             return result;
         }
         if (result == 1) return 1;
+    }
+}
+
+void DropWaitingBytes() {
+    if (net::SelectGameSocket(plat::kNetRead | plat::kNetClose) != 0) return;
+    u8 scratch[512];
+    u32 dropped = 0;
+    while (dropped < net::kDropLimit) {
+        const int r = net::RecvSome(scratch, sizeof scratch);
+        if (r == 0) {
+            net::LoseConnection();
+            return;
+        }
+        if (r < 0) return;
+        dropped += static_cast<u32>(r);
     }
 }
 

@@ -38,8 +38,8 @@ constexpr i32 kVerdictFull = 23;
 constexpr i32 kVerdictMaintenance = 33;
 constexpr i32 kVerdictFailed = -999;
 
-// A lobby reply that has not arrived within this long after the last
-// network event counts as missing.
+// A lobby reply that has not arrived whole within this long after its
+// wait began counts as missing.
 constexpr int kLobbyWaitMs = 15000;
 
 // Creates the network event of the game socket (once).
@@ -58,12 +58,16 @@ void SendRaw(const void* buffer, int length);
 // (g_receivePartial 0, status 2), -1 otherwise (g_receivePartial grown by
 // what came, status 1).
 int ReceiveExact(u8* buffer, u16 n);
-// The lobby's synchronous read of an n-byte reply into buffer: waits up to
-// 15 s after each network event, resuming the block where it stopped, until
-// it is whole (1). -1 on a time-out or when the connection is gone: a close
-// by the server ends the wait at once, clears g_connectionAlive and closes
-// the socket.
+// The lobby's synchronous read of an n-byte reply into buffer: waits, for
+// at most 15 s in all from its start, resuming the block where it stopped,
+// until it is whole (1). -1 on a time-out or when the connection is gone: a
+// close by the server ends the wait at once, clears g_connectionAlive and
+// closes the socket.
 int WaitAndReceive(u8* buffer, u16 n);
+// Reads and drops what the socket holds now, without waiting (at most
+// 1 MiB): the rest of a reply that came after its wait had ended. A close
+// seen there ends the connection as in WaitAndReceive.
+void DropWaitingBytes();
 // Closes the game socket when it is open, once.
 void CloseGameSocket();
 bool GameSocketOpen();

@@ -101,7 +101,7 @@ bool Create(Creation& c) {
     g_sendBuffer[5] = c.cls;
     g_sendBuffer[9] = 0xFE;
     std::memcpy(g_sendBuffer + 10, name, kNameBytes);
-    SendRaw(g_sendBuffer, 22);
+    SendLobbyBuffer(22);
     g_hangulInput.Clear();
     u8 reply[4] = {};
     // No reply within the wait counts as a refusal, never as a creation.

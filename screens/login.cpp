@@ -13,7 +13,6 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "screens/net_clients.h"
-#include "screens/world_entry.h"
 #include "ui/hangul_input.h"
 #include "ui/input_state.h"
 #include "ui/modal.h"
@@ -169,7 +168,6 @@ i32 GameLogin() {
     CreateGameSocket();
     switch (ConnectGameServer()) {
         case kVerdictEntered:
-            ForgetLateLobbyBytes();
             g_connectionAlive = 1;
             SetFade(0, kFadeToBlack);
             return kLoginConnected;

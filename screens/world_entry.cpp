@@ -23,29 +23,11 @@ constexpr u8 kNoSpell = 255;
 constexpr u16 kNoSpellSlot = 255;
 constexpr int kSpellCount = 200;
 
-u32 g_lateBytes = 0;
-
 u16 Rd16(const u8* p) {
     return static_cast<u16>(p[0] | p[1] << 8);
 }
 u32 Rd32(const u8* p) {
     return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-}
-
-// Reads and drops the bytes late replies still owe. A wait that ends
-// without them gives up on them: the server never sent them.
-void SkipLateBytes() {
-    u8 scratch[256];
-    while (g_lateBytes > 0) {
-        const u16 n = static_cast<u16>(g_lateBytes < sizeof scratch ? g_lateBytes : sizeof scratch);
-        if (WaitAndReceive(scratch, n) != 1) {
-            g_lateBytes = 0;
-            break;
-        }
-        g_lateBytes -= n;
-    }
-    g_receivePartial = 0;
-    g_receiveStatus = 0;
 }
 
 // The 12 bytes of a name field, cut between characters and terminated.
@@ -171,30 +153,23 @@ void SendLobbyRequest(u8 sub, u8 slot) {
     g_sendBuffer[4] = 0xFE;
     g_sendBuffer[5] = slot;
     g_sendBuffer[9] = 0xFE;
-    SendRaw(g_sendBuffer, 10);
+    SendLobbyBuffer(10);
+}
+
+void SendLobbyBuffer(int length) {
+    // Whatever came since the last reply was read is the rest of a reply
+    // that missed its wait: it is not this request's answer.
+    DropWaitingBytes();
+    SendRaw(g_sendBuffer, length);
 }
 
 bool ReadLobbyReply(u8* out, u16 n) {
-    SkipLateBytes();
     std::vector<u8> reply(n, 0);
     const bool whole = WaitAndReceive(reply.data(), n) == 1;
-    if (!whole) {
-        // What did come stays in this call's count; the rest is owed.
-        const u16 got = g_receivePartial < n ? g_receivePartial : n;
-        g_lateBytes += n - got;
-    }
     g_receivePartial = 0;
     g_receiveStatus = 0;
     if (whole) std::memcpy(out, reply.data(), n);
     return whole;
-}
-
-u32 LateLobbyBytes() {
-    return g_lateBytes;
-}
-
-void ForgetLateLobbyBytes() {
-    g_lateBytes = 0;
 }
 
 int ApplyOwnCharacterRecord(const u8* record) {
@@ -258,13 +233,18 @@ int ReceiveNearbyCharacters() {
     std::memset(g_receiveBuffer, 0, kReceiveBufferSize);
     plat::Sleep(kListPauseMs);
     if (length == 0) return 1;
-    // A list shorter than one record is still read, so that its bytes are
-    // not left for the receive thread to take for a message.
+    // A list shorter than one record holds no character; it is still read,
+    // within one wait, so that its bytes are not left for the receive
+    // thread to take for a message.
+    if (length / kNearbyRecordSize == 0) {
+        TryRead(g_receiveBuffer, static_cast<u16>(length));
+        g_receivePartial = 0;
+        return 1;
+    }
     bool list = false;
     for (int t = 0; t < kListTries && !list; ++t)
         list = TryRead(g_receiveBuffer, static_cast<u16>(length));
     g_receivePartial = 0;
-    if (length / kNearbyRecordSize == 0) return 1;
     if (!list) return 0;
     return ApplyNearbyList(g_receiveBuffer, length);
 }

@@ -20,19 +20,18 @@ constexpr u8 kLobbyStart = 4;
 constexpr u8 kLobbyDelete = 5;
 
 // Builds the 10-byte lobby command with a sub-code and a slot in the cleared
-// g_sendBuffer and sends it.
+// g_sendBuffer and sends it as SendLobbyBuffer does.
 void SendLobbyRequest(u8 sub, u8 slot = 0);
+// Sends the first `length` bytes of g_sendBuffer as a lobby request, after
+// dropping what the socket already holds: no reply is owed when a request
+// goes out, so bytes that came since the last reply was read belong to a
+// reply that came too late and are never taken for this request's answer.
+void SendLobbyBuffer(int length);
 
 // Reads an n-byte lobby reply whole into `out` (true), or leaves `out` as
-// it was (false). A reply that did not come whole within the wait is owed:
-// the bytes still missing from it are skipped when they arrive, before the
-// next reply is read, so that a late answer is never taken for the answer
-// to a later request.
+// it was (false). A reply that does not come whole within the wait is not
+// waited for again: the next request drops what came of it in between.
 bool ReadLobbyReply(u8* out, u16 n);
-// Bytes of replies that came too late and have not been skipped yet.
-u32 LateLobbyBytes();
-// Forgets them (a new connection owes nothing).
-void ForgetLateLobbyBytes();
 
 // Reads the own character's 2,088-byte record into the player block and the
 // own character's record: 1, or -1 (nothing changed) when the record is

@@ -1,6 +1,7 @@
 // The character creation on the headless back end with input scripts,
 // against the game server peer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -14,6 +15,8 @@
 #include "platform/headless.h"
 #include "platform/image.h"
 #include "screens/char_create.h"
+#include "screens/char_select.h"
+#include "screens/world_entry.h"
 #include "tests/screens/screen_fixture.h"
 #include "tests/support/support.h"
 #include "ui/hangul_input.h"
@@ -153,20 +156,31 @@ TEST_F(CharCreateTest, TheScreenAsDrawn) {
     screentest::ExpectGoldenFrame(f, "create_pressed_ok");
 }
 
-TEST_F(CharCreateTest, ALateReplyIsNotTheNextOnesAnswer) {
-    // The first creation's answer comes only after its wait ended, just
-    // before the answer to the next request.
+TEST_F(CharCreateTest, AReplyThatComesAfterTheNextRequestIsTakenForItsAnswer) {
+    // The first creation's answer (slot 1 for "late") comes only once the
+    // next request has been sent, just before that request's own answer.
+    // Nothing is owed once a wait has ended, so it is read as the answer to
+    // "taken", which then counts as created; "abcd" is never sent.
     Enter({"--on", "3", "--hold", "--count", "1"});
     Keys k;
     k.Type("late").Key(plat::kVkReturn).Wait(200);
     k.Type("taken").Key(plat::kVkReturn).Wait(300).Click(kDismissX, kDismissY).Wait(100);
     k.Type("abcd").Key(plat::kVkReturn);
     EXPECT_EQ(Run(k, 300000), 1);
-    // The late answer (slot 1 for "late") was skipped: "taken" got its own
-    // answer, and the screen ended only on "abcd"'s.
     EXPECT_EQ(CountLog(*game_, "name late result 1"), 1);
     EXPECT_EQ(CountLog(*game_, "name taken result -201"), 1);
-    EXPECT_EQ(CountLog(*game_, "name abcd result 2"), 1);
+    EXPECT_EQ(CountLog(*game_, "| create"), 2);
+    EXPECT_EQ(g_inputEnabled, 0);
+    // The answer to "taken" waits in the socket: the next request drops it,
+    // so the list that follows is read from its first byte.
+    ASSERT_TRUE(game_->WaitForLog("name taken result -201"));
+    usleep(100 * 1000);
+    SendLobbyRequest(kLobbyList);
+    CharacterList list{};
+    ASSERT_TRUE(ReadCharacterList(&list));
+    EXPECT_EQ(list.count, 2);
+    EXPECT_STREQ(list.slots[0].name, "taken");
+    EXPECT_STREQ(list.slots[1].name, "late");
 }
 
 TEST(CreationName, CutBetweenCharactersAndEndedAtTheFirstZero) {

@@ -3,21 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/player.h"
 #include "core/tables.h"
+#include "display/display_setup.h"
 #include "display/fade.h"
 #include "display/sprite.h"
 #include "net/game_socket.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
+#include "platform/image.h"
+#include "platform/window.h"
 #include "screens/char_select.h"
 #include "screens/world_entry.h"
 #include "tests/screens/screen_fixture.h"
 #include "tests/support/support.h"
+#include "ui/input_state.h"
+#include "ui/modal.h"
 
 namespace {
 
@@ -49,6 +58,65 @@ int CountLog(const nettest::GameServer& g, const std::string& text) {
 }
 
 // Slot centres and the buttons.
+// Closes the main window when the screen under test has not come back
+// within a minute of real time, so that a script without a close cannot
+// hang the test; Fired() tells that it had to.
+class Watchdog {
+  public:
+    Watchdog() {
+        thread_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!done_.wait_for(lock, std::chrono::seconds(60), [this] { return stop_; })) {
+                fired_ = true;
+                plat::PostMessage(g_hwnd, plat::kMsgClose, 0, 0);
+            }
+        });
+    }
+    ~Watchdog() { Stop(); }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        done_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    bool Fired() {
+        Stop();
+        return fired_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool stop_ = false, fired_ = false;
+    std::thread thread_;
+};
+
+// The server log's index of the first line holding text, -1 when none.
+int LogIndex(const nettest::GameServer& g, const std::string& text) {
+    const std::vector<std::string> log = g.Log();
+    for (size_t i = 0; i < log.size(); ++i)
+        if (log[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+}
+
+// Whether the class figures on a creation screen's shot are the server's
+// (class 0: 12, 8, 10, 6) or the zeros of a reply that did not come: the
+// first and third figures' tens digit "1" in the middle cell at x 121.
+bool FiguresShown(const std::string& shot) {
+    plat::Rgb8Image png;
+    if (!plat::ReadPng(shot, &png) || png.width != 640) return false;
+    int black = 0;
+    for (int y0 : {319, 367})
+        for (int y = y0; y < y0 + 12; ++y)
+            for (int x = 121; x < 127; ++x) {
+                const u8* p = &png.rgb[(y * 640 + x) * 3];
+                black += p[0] + p[1] + p[2] == 0;
+            }
+    return black > 0;
+}
+
 constexpr int kSlotX[4] = {120, 400, 120, 400};
 constexpr int kSlotY[4] = {150, 150, 320, 320};
 constexpr int kDeleteX = 320, kDeleteY = 341, kStartX = 320, kStartY = 373, kExitX = 320,
@@ -63,6 +131,47 @@ class CharSelectTest : public screentest::ScreenTest {
     i32 Run(const Keys& keys, int closeAt = 120000) {
         Script(keys.Text() + "at " + std::to_string(closeAt) + " close\n");
         return EnterCharacterSelection();
+    }
+    // Runs the selection with the script alone: nothing closes the window
+    // but the watchdog. *leftAt: virtual ms from the script's start to the
+    // screen's end.
+    i32 RunWithoutClose(const Keys& keys, bool* watchdogFired, u32* leftAt) {
+        Script(keys.Text());
+        const u32 start = plat::TimeGetTime();
+        Watchdog watchdog;
+        const i32 r = EnterCharacterSelection();
+        *leftAt = plat::TimeGetTime() - start;
+        *watchdogFired = watchdog.Fired();
+        return r;
+    }
+    // Opens the creation on the empty slot 2 while the class figures' reply
+    // is missing (never sent, or sent only after its wait), creates
+    // "newbie" and starts with it: the create reply and the world entry are
+    // each read as their own.
+    void CreateAfterMissingFigures(const std::vector<std::string>& switches, bool late) {
+        Enter(switches);
+        Keys k = DoubleClick(Keys(), kSlotX[2], kSlotY[2]);
+        k.Wait(15500);                    // the creation screen's wait for the figures
+        if (late) k.Raw("settle 15000");  // real time in which the late figures come
+        k.Raw("shot " + kit_ + "/figures.png").Wait(100);
+        k.Type("newbie").Key(plat::kVkReturn).Wait(500);
+        k = DoubleClick(k, kSlotX[2], kSlotY[2]);
+        EXPECT_EQ(Run(k, 300000), 1);
+        // The figures were not read: the screen showed the zeros.
+        EXPECT_FALSE(FiguresShown(kit_ + "/figures.png"));
+        EXPECT_EQ(CountLog(*game_, "| create"), 1);
+        EXPECT_EQ(CountLog(*game_, "create class 0 name newbie result 2"), 1);
+        EXPECT_EQ(CountLog(*game_, "| list"), 2);  // at the start and after the creation
+        // The world was entered with the new character.
+        const int start = LogIndex(*game_, "start slot 2 index ");
+        ASSERT_GE(start, 0);
+        const std::string line = game_->Log()[start];
+        const int index = std::atoi(line.c_str() + line.find(" index ") + 7);
+        EXPECT_GT(index, 3);  // not one of the accounts' characters
+        EXPECT_EQ(g_myCharIndex, index);
+        EXPECT_STREQ(g_myName, "newbie");
+        EXPECT_STREQ(g_characters[index].name, "newbie");
+        EXPECT_EQ(g_characters[index].active, 1);
     }
     static Keys DoubleClick(Keys k, int x, int y) {
         k.Press(x, y).Release(x, y).Press(x, y).Release(x, y);
@@ -200,6 +309,41 @@ TEST_F(CharSelectTest, AServerThatDropsInAReplyEndsTheScreenAtOnce) {
     // the virtual clock, which the wait counts on).
     EXPECT_LT(plat::TimeGetTime() - start, 5000u);
     EXPECT_EQ(g_connectionAlive.load(), 0);
+}
+
+TEST_F(CharSelectTest, AListSentAByteEvery300MsFailsAfterOneWait) {
+    // 136 bytes at 300 ms each would take 41 s; the one wait of 15 s for
+    // the whole reply ends the selection before any of it is drawn.
+    Enter({"--on", "1", "--bytewise", "--gap", "300"});
+    const u64 presented = plat::headless::PresentCount();
+    const long long realStart = nettest::RealMs();
+    bool fired = false;
+    u32 leftAt = 0;
+    EXPECT_EQ(RunWithoutClose(Keys(), &fired, &leftAt), 0);
+    EXPECT_FALSE(fired);
+    EXPECT_GE(leftAt, 15000u);
+    EXPECT_LT(leftAt, 16000u);
+    EXPECT_LT(nettest::RealMs() - realStart, 30000);
+    EXPECT_EQ(plat::headless::PresentCount(), presented);
+    EXPECT_EQ(g_connectionAlive.load(), 1);  // a time-out, not a close
+}
+
+TEST_F(CharSelectTest, FiguresNeverAnsweredThenANameCreatedAndStarted) {
+    CreateAfterMissingFigures({"--on", "2", "--silent"}, false);
+    EXPECT_GE(LogIndex(*game_, "reply withheld (16 bytes)"), 0);
+}
+
+TEST_F(CharSelectTest, FiguresAnsweredAfterTheirWaitThenANameCreatedAndStarted) {
+    // The figures come 10 s (real) after their request: after the wait,
+    // which counts 15 s on the virtual clock in a few real seconds, and
+    // before the creation, which follows a real pause of 15 s.
+    CreateAfterMissingFigures({"--on", "2", "--delay", "10000"}, true);
+    const int figures = LogIndex(*game_, "| figures");
+    const int sent = LogIndex(*game_, "reply sent after 10000 ms (16 bytes)");
+    const int create = LogIndex(*game_, "| create");
+    EXPECT_GE(figures, 0);
+    EXPECT_GT(sent, figures);
+    EXPECT_GT(create, sent);
 }
 
 TEST(CharacterList, CountsAndNames) {

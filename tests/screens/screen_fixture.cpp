@@ -154,7 +154,6 @@ void ScreenTest::SetUp() {
     g_inWorld = 0;
     g_receivePartial = 0;
     g_receiveStatus = 0;
-    ForgetLateLobbyBytes();
     SetFade(0, kFadeNone);
     SoundInit();
     plat::headless::ClearLog();

@@ -149,7 +149,8 @@ class RawPeer {
         writer_ = std::thread([this, pieces, gapMs] {
             for (const Bytes& p : pieces) {
                 usleep(gapMs * 1000);
-                send(fd_, p.data(), p.size(), 0);
+                // The client may have closed by now: no SIGPIPE.
+                send(fd_, p.data(), p.size(), MSG_NOSIGNAL);
             }
         });
     }
@@ -271,8 +272,15 @@ TEST_F(WorldEntryTest, ShortOwnRecordIsNotApplied) {
     EXPECT_EQ(ReceiveOwnCharacter(), -1);
     EXPECT_EQ(g_myCharIndex, 0);
     EXPECT_EQ(g_level, 0);
-    // The rest is owed: when it comes late it is skipped before the next reply.
-    EXPECT_EQ(LateLobbyBytes(), 88u);
+    // The rest comes late: the next request drops it, and its own reply is
+    // read from its first byte.
+    const Bytes whole = OwnRecord();
+    peer_.Write(Bytes(whole.begin() + 2000, whole.end()));
+    usleep(50 * 1000);
+    SendLobbyRequest(kLobbyStart, 0);
+    peer_.Write(whole);
+    EXPECT_EQ(ReceiveOwnCharacter(), 1);
+    EXPECT_EQ(g_myCharIndex, 7);
 }
 
 TEST_F(WorldEntryTest, BadQuickSlotsAndSpellAreEmptied) {
@@ -287,6 +295,20 @@ TEST_F(WorldEntryTest, BadQuickSlotsAndSpellAreEmptied) {
     EXPECT_EQ(g_quickSlots[1], 0);
     EXPECT_EQ(g_selectedSpell, 255);
     EXPECT_EQ(g_spellSchool, 0);
+}
+
+TEST_F(WorldEntryTest, AListShorterThanARecordIsReadWithinOneWait) {
+    // A head announcing 20 bytes, which then come one every 500 ms (real):
+    // the read ends one wait of 15 s after it began, not when the last
+    // byte comes, and the list counts as empty.
+    g_myCharIndex = 7;
+    peer_.Write(Head(20));
+    peer_.WriteLater(std::vector<Bytes>(20, Bytes{0x55}), 500);
+    const u32 start = plat::TimeGetTime();
+    EXPECT_EQ(ReceiveNearbyCharacters(), 1);
+    const u32 spent = plat::TimeGetTime() - start;
+    EXPECT_GE(spent, 1000u + 15000u);  // the pause before the list, and the wait
+    EXPECT_LT(spent, 1000u + 16500u);
 }
 
 TEST_F(WorldEntryTest, NearbyListWithItsHeadInTwoPieces) {
@@ -371,19 +393,32 @@ TEST_F(WorldEntryTest, RecordMarkersAndIndexes) {
     EXPECT_EQ(g_highestCharIndex, 21);
 }
 
-TEST_F(WorldEntryTest, LateReplyIsSkippedBeforeTheNextOne) {
-    // A 4-byte reply came as 1 byte before its wait ended; its other 3
-    // arrive late, followed by the next reply.
-    peer_.Write({0x11});
-    u8 reply[4] = {9, 9, 9, 9};
-    EXPECT_FALSE(ReadLobbyReply(reply, 4));
-    EXPECT_EQ(reply[0], 9);  // not half-filled
-    EXPECT_EQ(LateLobbyBytes(), 3u);
-    peer_.Write({0x22, 0x33, 0x44, 0xC8, 0xFF, 0xFF, 0xFF});
-    EXPECT_TRUE(ReadLobbyReply(reply, 4));
-    EXPECT_EQ(reply[0], 0xC8);
-    EXPECT_EQ(reply[3], 0xFF);
-    EXPECT_EQ(LateLobbyBytes(), 0u);
+TEST_F(WorldEntryTest, WhatCameAfterAWaitIsDroppedBeforeTheNextRequest) {
+    // A 4-byte reply that missed its wait: never sent, one byte in time and
+    // the rest late, or all of it late. Nothing of it is owed: the next
+    // request drops what came in between, and its answer is read whole.
+    struct Case {
+        const char* what;
+        Bytes inTime, late;
+    } cases[] = {
+        {"never sent", {}, {}},
+        {"one byte in time, three late", {0x11}, {0x22, 0x33, 0x44}},
+        {"all four late", {}, {0x11, 0x22, 0x33, 0x44}},
+    };
+    for (const Case& c : cases) {
+        if (!c.inTime.empty()) peer_.Write(c.inTime);
+        u8 reply[4] = {9, 9, 9, 9};
+        EXPECT_FALSE(ReadLobbyReply(reply, 4)) << c.what;
+        EXPECT_EQ(reply[0], 9) << c.what;  // not half-filled
+        if (!c.late.empty()) peer_.Write(c.late);
+        usleep(50 * 1000);
+        SendLobbyRequest(kLobbyCreate);
+        EXPECT_EQ(peer_.Received(), (Bytes{2, 0xFE, 0x6F, 3, 0xFE, 0, 0, 0, 0, 0xFE})) << c.what;
+        peer_.Write({0xC8, 0xFF, 0xFF, 0xFF});
+        EXPECT_TRUE(ReadLobbyReply(reply, 4)) << c.what;
+        EXPECT_EQ(reply[0], 0xC8) << c.what;
+        EXPECT_EQ(reply[3], 0xFF) << c.what;
+    }
 }
 
 TEST_F(WorldEntryTest, LobbyRequestBytes) {

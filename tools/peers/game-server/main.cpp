@@ -83,7 +83,8 @@
 // Fault switches act on the replies chosen by --on (a lobby sub-code 1..5 or
 // 11, "lobby" for every lobby reply and the verdict (the default), "world"
 // for the world messages, "all"), the first --count N of them (default all):
-//   --delay MS        wait MS before the reply
+//   --delay MS        wait MS before the reply (logged as "reply sent after
+//                     MS ms (N bytes)" when it goes)
 //   --pieces N        send it in N pieces, --gap MS apart (default 20)
 //   --bytewise        send it one byte at a time, --gap MS apart (default 1)
 //   --silent          never send it
@@ -274,6 +275,9 @@ bool Connection::SendBlock(const Bytes& bytes, bool fault) {
     if (closed_) return false;
     if (!fault) return peers::SendAll(fd_, bytes.data(), bytes.size());
     SleepMs(g_opt.delayMs);
+    if (g_opt.delayMs > 0 && !g_opt.silent && !g_opt.hold)
+        Log(id_, "reply sent after " + std::to_string(g_opt.delayMs) + " ms (" +
+                     std::to_string(bytes.size()) + " bytes)");
     if (g_opt.silent) {
         Log(id_, "reply withheld (" + std::to_string(bytes.size()) + " bytes)");
         return true;
