@@ -43,13 +43,14 @@ void OnKeepAlive(const RecordReader&) {
 }
 
 // 111: speaker index, n, class, weapon type, n text bytes (Johab). A text
-// that starts with '!' is a shout; the '!' is not shown.
+// that starts with '!' is a shout; the '!' is not shown. A look without a
+// sprite set leaves the speaker's look as it was; the text is shown anyway.
 void OnPublicChat(const RecordReader& r) {
     const u32 index = r.U16(1);
     const u32 n = r.U8(3);
     const u8 classId = r.U8(4), weaponType = r.U8(5);
     CharInfo* c = CharacterAt(index);
-    if (!c || !LookValid(classId, weaponType)) return;
+    if (!c) return;
     std::string_view text = TextOf(r, kTextAt, n);
     const bool shout = !text.empty() && text[0] == kShoutMark;
     if (shout) text.remove_prefix(1);
@@ -59,7 +60,7 @@ void OnPublicChat(const RecordReader& r) {
         .Add(text);
     const size_t length = BoundedLength(c->speechText, sizeof c->speechText);
     c->speechLength = static_cast<u8>(length);
-    ApplyLook(*c, classId, weaponType);
+    if (LookValid(classId, weaponType)) ApplyLook(*c, classId, weaponType);
     c->speechShown = 1;
     c->speechTime = Now();
     const u8 kind = shout ? kChatShout : IsOwn(index) ? kChatOwnSpeech : kChatOtherSpeech;

@@ -2,7 +2,9 @@
 // Each handler gets a reader over exactly its record (the walk has checked
 // that the record fits in the body). A record whose index, cell or other
 // value used as an index is out of range is skipped whole: its handler
-// returns before it changes anything.
+// returns before it changes anything. Where the rest of a record stands on
+// its own (a chat line whose look has no sprite set), only that value is
+// left unused.
 #pragma once
 #include <string>
 #include <string_view>

@@ -53,12 +53,12 @@ void OnOwnEquipSlot(const RecordReader& r) {
 }
 
 // 66: two bytes not examined, gold, level, experience, magic-power grade,
-// two bytes not used, stat points, the four base stats.
+// two bytes not used, stat points, the four base stats. A level past the
+// experience table is kept too: what reads the table by level stops at its
+// end.
 void OnOwnFigures(const RecordReader& r) {
-    const u16 level = r.U16(7);
-    if (level >= kLevelTableSize) return;
     g_gold = r.I32(3);
-    g_level = level;
+    g_level = r.U16(7);
     g_exp = r.I32(9);
     g_magicPower = r.U16(13);
     g_statPoints = r.U16(17);
@@ -137,7 +137,7 @@ void OnOwnSpellLevel(const RecordReader& r) {
     entry = level;
 }
 
-// 166: character index, code 0..6, value.
+// 166: character index, code (0..6 have a text), value.
 void OnOwnAdvancement(const RecordReader& r) {
     const u32 index = r.U16(1);
     const u8 code = r.U8(3);
@@ -158,8 +158,9 @@ void OnOwnAdvancement(const RecordReader& r) {
         if (const char* text = AdvancementText(code))
             CopyWansungBounded(g_systemMessage.text, sizeof g_systemMessage.text, text);
     }
-    // The one-shot animations are numbered by the codes.
-    if (AdvancementText(code)) SpawnEffect(kEffectOneShot, c->tileX, c->tileY, 0, 0, code);
+    // The one-shot animations are numbered by the codes; one the sprite set
+    // does not hold draws nothing.
+    SpawnEffect(kEffectOneShot, c->tileX, c->tileY, 0, 0, code);
     RecalcPlayerStats();
 }
 

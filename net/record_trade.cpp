@@ -24,14 +24,12 @@ void OnNpcServiceOpens(const RecordReader& r) {
 }
 
 // 35: count n, n item codes, n stock bytes (0 sold out, 255 unlimited, else
-// the number left). The first 100 entries are kept.
+// the number left). The first 100 entries are kept, each as sent: a code
+// whose kind has no definition shows as an item without one.
 void OnShopList(const RecordReader& r) {
     const u32 n = r.U16(1);
     const u32 kept = n < kShopEntries ? n : kShopEntries;
     const u32 stockAt = 3 + 2 * n;
-    for (u32 i = 0; i < kept; ++i) {
-        if (!ItemCodeHasDef(r.U16(3 + 2 * i))) return;
-    }
     std::memset(&g_shopList, 0, sizeof g_shopList);
     g_shopList.count = static_cast<u16>(kept);
     for (u32 i = 0; i < kept; ++i) {
@@ -44,12 +42,15 @@ void OnShopList(const RecordReader& r) {
 
 // 37: own index, partner's index, 1 opens the window, own item codes (6),
 // own gold (6), partner's item codes (6), partner's gold (6), own bag slots (6).
+// The bag slot of an own row that names an item must lie in the bag; an
+// empty row's slot byte is kept as it came.
 void OnExchangeContents(const RecordReader& r) {
     const u16 own = r.U16(1), partner = r.U16(3);
     if (!CharacterAt(own) || !CharacterAt(partner)) return;
     for (int row = 0; row < kExchangeRows; ++row) {
-        if (!ItemCodeHasDef(r.U16(6 + 2 * row)) || !ItemCodeHasDef(r.U16(42 + 2 * row)) ||
-            !BagSlotValid(r.U8(78 + row)))
+        const u16 mine = r.U16(6 + 2 * row);
+        if (!ItemCodeHasDef(mine) || !ItemCodeHasDef(r.U16(42 + 2 * row)) ||
+            (mine != 0 && !BagSlotValid(r.U8(78 + row))))
             return;
     }
     std::memset(g_exchangeSides, 0, sizeof g_exchangeSides);

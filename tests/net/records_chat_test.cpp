@@ -158,9 +158,10 @@ TEST_F(Chat, ARecordWithABadIndexIsSkippedWhole) {
         const char* field;
         int bad;
     };
-    const Case cases[] = {{"chat", "index", 2000},   {"chat", "class", 4},
-                          {"chat", "weapon", 6},     {"whisper", "index", 2000},
-                          {"npc_speech", "npc", 30}, {"npc_speech", "npc", 65535}};
+    const Case cases[] = {{"chat", "index", 2000},
+                          {"whisper", "index", 2000},
+                          {"npc_speech", "npc", 30},
+                          {"npc_speech", "npc", 65535}};
     for (const Case& c : cases) {
         SetUp();
         const StateSnapshot before;
@@ -171,6 +172,46 @@ TEST_F(Chat, ARecordWithABadIndexIsSkippedWhole) {
     SetUp();
     Apply(Rec("whisper", {{"index", 7}, {"class", 9}, {"text", "t"}}));
     EXPECT_NE(std::string(g_whisperLines[4]), "");
+}
+
+TEST_F(Chat, ALookOutOfRangeLeavesTheLookButTheLineIsShown) {
+    // The speaker's look before: class 1, weapon type 0, sprite set 2.
+    struct Case {
+        const char* record;
+        int index;
+        int cls, weapon;
+        std::string shown;
+        u8 kind;
+    };
+    const std::string bora = "[" + TypedJohab(u8"보라") + "] ";
+    const Case cases[] = {
+        {"chat", 7, 4, 0, bora + "hello", kChatOtherSpeech},
+        {"chat", 7, 0, 6, bora + "hello", kChatOtherSpeech},
+        {"chat", 7, 255, 255, bora + "hello", kChatOtherSpeech},
+        {"chat", 1, 9, 1, "[Me] hello", kChatOwnSpeech},
+        {"whisper", 1, 4, 2, "[Me] hello", kChatOwnSpeech},  // the own whisper, shown as 111
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        CharInfo& ch = g_characters[c.index];
+        ch.classId = 1;
+        ch.weaponType = 0;
+        ch.spriteSet = 2;
+        g_clock.now = 4242;
+        Apply(Rec(c.record,
+                  {{"index", c.index}, {"class", c.cls}, {"weapon", c.weapon}, {"text", "hello"}}));
+        const std::string what =
+            std::string(c.record) + " " + std::to_string(c.cls) + "/" + std::to_string(c.weapon);
+        EXPECT_EQ(std::string(ch.speechText), c.shown) << what;
+        EXPECT_EQ(ch.speechShown, 1) << what;
+        EXPECT_EQ(ch.speechTime, 4242) << what;
+        EXPECT_EQ(std::string(g_chatLines[4]), c.shown) << what;
+        EXPECT_EQ(g_chatKinds[4], c.kind) << what;
+        EXPECT_EQ(g_chatTime, 4242) << what;
+        EXPECT_EQ(ch.classId, 1) << what;
+        EXPECT_EQ(ch.weaponType, 0) << what;
+        EXPECT_EQ(ch.spriteSet, 2) << what;
+    }
 }
 
 std::vector<u8> g_sent;

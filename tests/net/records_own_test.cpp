@@ -53,12 +53,31 @@ TEST_F(Own, VitalsAndFigures) {
     EXPECT_EQ(g_nextExp, 85);
 }
 
-TEST_F(Own, FiguresWithALevelPastTheTableAreSkipped) {
-    const StateSnapshot before;
-    Apply(Rec("own_figures", {{"gold", 5}, {"level", 200}}));
-    EXPECT_TRUE(StateSnapshot() == before);
-    Apply(Rec("own_figures", {{"gold", 5}, {"level", 199}}));
-    EXPECT_EQ(g_level, 199);
+TEST_F(Own, FiguresWithALevelPastTheTableAreApplied) {
+    // The experience table ends at level 199; a level past it is kept with
+    // every other field, and the threshold stops at the table's last entry.
+    for (int level : {199, 200, 65535}) {
+        SetUp();
+        g_myFaction = 3;
+        Apply(Rec("own_figures", {{"gold", 5},
+                                  {"level", level},
+                                  {"exp", 77},
+                                  {"magic_power", 2},
+                                  {"stat_points", 3},
+                                  {"strength", 10},
+                                  {"dexterity", 11},
+                                  {"constitution", 12},
+                                  {"intelligence", 13}}));
+        EXPECT_EQ(g_gold, 5) << level;
+        EXPECT_EQ(g_level, level) << level;
+        EXPECT_EQ(g_exp, 77) << level;
+        EXPECT_EQ(g_magicPower, 2) << level;
+        EXPECT_EQ(g_statPoints, 3) << level;
+        EXPECT_EQ(g_baseStats[0], 10) << level;
+        EXPECT_EQ(g_baseStats[3], 13) << level;
+        EXPECT_EQ(g_nextExp, g_levelTable[199]) << level;
+        EXPECT_GT(g_maxHp, 0) << level;  // the figures derived again
+    }
 }
 
 TEST_F(Own, PickingUpGoldOrAnItem) {
@@ -214,6 +233,32 @@ TEST_F(Own, AnAdvancementCodeAbove6ShowsThePreviousMessageAgain) {
     EXPECT_STREQ(g_systemMessage.text, "old");
     EXPECT_EQ(g_systemMessage.shown, 1);
     EXPECT_EQ(g_systemMessage.time, g_clock.now);
+}
+
+TEST_F(Own, EveryAdvancementCodeSpawnsItsOneShotAnimation) {
+    // Own or not, with a text or without: the animation numbered by the code
+    // plays at the character's cell.
+    struct Case {
+        int index;
+        int code;
+    };
+    const Case cases[] = {{1, 0}, {1, 6}, {1, 7}, {1, 255}, {7, 3}, {7, 200}};
+    for (const Case& c : cases) {
+        SetUp();
+        g_characters[c.index].tileX = 12;
+        g_characters[c.index].tileY = 34;
+        Apply(Rec("advancement", {{"index", c.index}, {"code", c.code}, {"value", 1}}));
+        int found = 0;
+        for (const EffectInfo& e : g_effects) {
+            if (e.inUse != 1) continue;
+            ++found;
+            EXPECT_EQ(e.kind, 200) << c.code;
+            EXPECT_EQ(e.anim, c.code) << c.code;
+            EXPECT_EQ(e.x, 12) << c.code;
+            EXPECT_EQ(e.y, 34) << c.code;
+        }
+        EXPECT_EQ(found, 1) << c.index << " " << c.code;
+    }
 }
 
 TEST_F(Own, AnotherCharactersAdvancementShowsNoMessage) {

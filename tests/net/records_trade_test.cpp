@@ -67,10 +67,19 @@ TEST_F(Trade, ShopLists) {
     }
 }
 
-TEST_F(Trade, AShopListWithAnItemKindPast39IsSkipped) {
-    const StateSnapshot before;
-    Apply(Rec("shop_list", {{"codes", "0x0101,0x0128"}, {"stocks", "1,2"}}));
-    EXPECT_TRUE(StateSnapshot() == before);
+TEST_F(Trade, AShopEntryOfAKindPast39StaysAndSoDoesTheRest) {
+    // Kinds 40 and 255 have no definition: their entries keep their places
+    // and codes (and show as items without a definition); the others stand.
+    Apply(Rec("shop_list", {{"codes", "0x0101,0x0128,0x0203,0x01FF"}, {"stocks", "1,2,255,0"}}));
+    EXPECT_EQ(g_shopList.count, 4);
+    const u16 codes[4] = {0x0101, 0x0128, 0x0203, 0x01FF};
+    const u8 stocks[4] = {1, 2, 255, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(g_shopList.itemCodes[i], codes[i]) << i;
+        EXPECT_EQ(g_shopList.stock[i], stocks[i]) << i;
+    }
+    EXPECT_EQ(g_shopList.itemCodes[4], 0);
+    EXPECT_EQ(g_leftPanel, 2);
 }
 
 TEST_F(Trade, ExchangeContents) {
@@ -109,17 +118,40 @@ TEST_F(Trade, ExchangeContentsWithABadValueAreSkipped) {
         const char* field;
         const char* bad;
     };
+    // Every own row names an item, so each row's bag slot is checked.
     const Case cases[] = {{"own", "2000"},
                           {"partner", "65535"},
-                          {"own_codes", "0,0,0,0,0,0x0128"},
+                          {"own_codes", "0x0101,0x0101,0x0101,0x0101,0x0101,0x0128"},
                           {"partner_codes", "0x00FF"},
-                          {"own_slots", "0,90"}};
+                          {"own_slots", "0,90"},
+                          {"own_slots", "0,0,0,0,0,255"}};
     for (const Case& c : cases) {
         SetUp();
         const StateSnapshot before;
-        Apply(RecSome("exchange", {{"own", 1}, {"partner", 7}, {"open", 1}, {c.field, c.bad}}));
+        Apply(RecSome("exchange", {{"own", 1},
+                                   {"partner", 7},
+                                   {"open", 1},
+                                   {"own_codes", "0x0101,0x0101,0x0101,0x0101,0x0101,0x0101"},
+                                   {c.field, c.bad}}));
         EXPECT_TRUE(StateSnapshot() == before) << c.field;
     }
+}
+
+TEST_F(Trade, AnEmptyExchangeRowMayCarryAnySlotByte) {
+    // Rows 1, 3 and 5 name no item: their slot bytes are not bag slots, and
+    // are kept as they came; the rows with items keep theirs.
+    Apply(Rec("exchange", {{"own", 1},
+                           {"partner", 7},
+                           {"open", 1},
+                           {"own_codes", "0x0101,0,0x0203,0,0x0104,0"},
+                           {"own_gold", "0,0,0,300,0,0"},
+                           {"own_slots", "4,200,89,90,0,255"}}));
+    const ExchangeSide& mine = g_exchangeSides[0];
+    EXPECT_EQ(g_exchangeState, 2);
+    const u8 slots[6] = {4, 200, 89, 90, 0, 255};
+    for (int row = 0; row < 6; ++row) EXPECT_EQ(mine.bagIndexes[row], slots[row]) << row;
+    EXPECT_EQ(mine.itemCodes[2], 0x0203);
+    EXPECT_EQ(mine.gold[3], 300);
 }
 
 }  // namespace
