@@ -59,7 +59,8 @@ void DrawCell(i32 c, i32 r, i32 index) {
     if (MarkedForSale(index)) ui::DrawTextOutlined(400 + x, 228 + y, "S", 0xF000, 0xFFFF);
 }
 
-// One line of the item details: a label outlined on black, and its number.
+// One line of the item details: a label outlined on black, and its number
+// in the label's colour unless the line gives its own.
 struct Line {
     const char* label;
     i32 labelX;
@@ -67,11 +68,13 @@ struct Line {
     i32 value;
     i32 valueX;  // absolute
     i32 cells;
+    i32 valueColour = -1;
 };
 
 void DrawLine(const Line& l, i32 y) {
     ui::DrawTextOutlined(l.labelX, y, l.label, l.colour, 0);
-    ui::DrawNumber(l.valueX, y, l.value, l.cells, l.colour);
+    const u16 valueColour = l.valueColour < 0 ? l.colour : static_cast<u16>(l.valueColour);
+    ui::DrawNumber(l.valueX, y, l.value, l.cells, valueColour);
 }
 
 void DrawAttackAndDefence(const ItemDef& d) {
@@ -133,9 +136,10 @@ void DrawBookDetails(u16 code) {
     const u32 spell = code >> 8;
     if (!SpellIdValid(spell)) return;
     const SpellDef& s = SpellDefFor(spell);
-    if (s.readGrade != 0) DrawLine({"독해가능 등급 :", 423, 0xFF0F, s.readGrade, 423 + 96, 4}, 90);
+    if (s.readGrade != 0)
+        DrawLine({"독해가능 등급 :", 423, 0xFF0F, s.readGrade, 423 + 96, 4, kWhite}, 90);
     if (s.readMagicPower != 0)
-        DrawLine({"독해가능 주술등급 :", 411, 0xFF0F, s.readMagicPower, 411 + 120, 4}, 105);
+        DrawLine({"독해가능 주술등급 :", 411, 0xFF0F, s.readMagicPower, 411 + 120, 4, kWhite}, 105);
     static const char* const kClasses[4] = {"퇴마무사", "강신술사", "천상궁사", "금강력사"};
     const char* who = s.readClass == 255 ? "전체공용"
                       : s.readClass < 4  ? kClasses[s.readClass]
@@ -155,9 +159,9 @@ void DrawDetails(i32 index) {
     ui::DrawText(480 + 3 * name.n, 52, ">>", kWhite);
 
     if (kind == 1 && d.hpRecovery != 0)
-        DrawLine({"체력 회복력 :", 429, 0xFF0F, d.hpRecovery, 429 + 84, 3}, 90);
+        DrawLine({"체력 회복력 :", 429, 0xFF0F, d.hpRecovery, 429 + 84, 3, kWhite}, 90);
     if (kind == 2 && d.mpRecovery != 0)
-        DrawLine({"기력 회복력 :", 429, 0xFF0F, d.mpRecovery, 429 + 84, 3}, 90);
+        DrawLine({"기력 회복력 :", 429, 0xFF0F, d.mpRecovery, 429 + 84, 3, kWhite}, 90);
     if ((kind >= 3 && kind <= 13) || (kind >= 16 && kind <= 25))
         DrawEquipmentDetails(d, kind, index);
     if (kind == 14) DrawBookDetails(code);

@@ -164,6 +164,69 @@ TEST_F(BagTest, ItemDetailsByKind) {
     both.maxAttack = both.minAttack = both.defence = 0;
 }
 
+// The details of the potions and the spell book: labels in 0xFF0F, the
+// numbers and the reader class in white, right-aligned in 6-pixel cells.
+TEST_F(BagTest, PotionAndBookDetailsShowTheirValuesInWhite) {
+    ItemDef& red = g_itemDefs[ItemDefIndex(kRedPotion)];
+    ItemDef& blue = g_itemDefs[ItemDefIndex(kBluePotion)];
+    SpellDef& fireball = g_spellDefs[kFireBook >> 8];
+    const ItemDef keepRed = red, keepBlue = blue;
+    const SpellDef keepSpell = fireball;
+    red.hpRecovery = 7;
+    blue.mpRecovery = 123;
+    fireball.readGrade = 45;
+    fireball.readMagicPower = 7;
+    fireball.readClass = 1;  // "강신술사"
+
+    struct Box {
+        i32 x0, y0, x1;  // 12 rows from y0
+    };
+    struct Case {
+        const char* golden;
+        u8 index;
+        std::vector<Box> labels;  // hold 0xFF0F and no white
+        std::vector<Box> white;   // hold white and no 0xFF0F
+        std::vector<Box> empty;   // hold neither
+    } cases[] = {
+        // "체력 회복력 :" (13 bytes) from 429; 7 in the last of 3 cells at 513.
+        {"bag_details_hp", 3, {{429, 90, 507}}, {{525, 90, 531}}, {{513, 90, 525}}},
+        // "기력 회복력 :"; 123 fills the 3 cells.
+        {"bag_details_mp",
+         6,
+         {{429, 90, 507}},
+         {{513, 90, 519}, {519, 90, 525}, {525, 90, 531}},
+         {}},
+        // "독해가능 등급 :" (15) from 423, 45 in the last two of 4 cells at
+        // 519; "독해가능 주술등급 :" (19) from 411, 7 in the last of 4 at
+        // 531; "독해가능 주술자 :" (17) from 405, the class text at 513.
+        {"bag_details_book",
+         8,
+         {{423, 90, 513}, {411, 105, 525}, {405, 120, 507}},
+         {{531, 90, 543}, {549, 105, 555}, {513, 120, 561}},
+         {{519, 90, 531}, {531, 105, 549}}},
+    };
+    for (const Case& c : cases) {
+        g_selectedBagSlot = c.index;
+        Page();
+        ExpectGolden(c.golden);
+        for (const Box& b : c.labels) {
+            EXPECT_GT(Count(b.x0, b.y0, b.x1, b.y0 + 12, 0xFF0F), 10) << c.golden << " " << b.x0;
+            EXPECT_EQ(Count(b.x0, b.y0, b.x1, b.y0 + 12, 0xFFFF), 0) << c.golden << " " << b.x0;
+        }
+        for (const Box& b : c.white) {
+            EXPECT_GT(Count(b.x0, b.y0, b.x1, b.y0 + 12, 0xFFFF), 2) << c.golden << " " << b.x0;
+            EXPECT_EQ(Count(b.x0, b.y0, b.x1, b.y0 + 12, 0xFF0F), 0) << c.golden << " " << b.x0;
+        }
+        for (const Box& b : c.empty) {
+            EXPECT_EQ(Count(b.x0, b.y0, b.x1, b.y0 + 12, 0xFFFF), 0) << c.golden << " " << b.x0;
+            EXPECT_EQ(Count(b.x0, b.y0, b.x1, b.y0 + 12, 0xFF0F), 0) << c.golden << " " << b.x0;
+        }
+    }
+    red = keepRed;
+    blue = keepBlue;
+    fireball = keepSpell;
+}
+
 TEST_F(BagTest, ASpellBookShowsOnlyWhatItsSpellAndClassAllow) {
     SpellDef& fireball = g_spellDefs[1];
     const u8 keep = fireball.readClass;
