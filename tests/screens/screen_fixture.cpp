@@ -155,6 +155,9 @@ void ScreenTest::SetUp() {
     g_receivePartial = 0;
     g_receiveStatus = 0;
     SetFade(0, kFadeNone);
+    // The virtual clock starts again from the real one, which may lie
+    // behind the last test's stamps.
+    g_fadeStamp = 0;
     SoundInit();
     plat::headless::ClearLog();
     g_clock.Update();

@@ -35,6 +35,8 @@ class HoverTest : public TradeFixture {
         g_pkMode = 0;
         g_clock.now = 5000000;
         g_quickSlotHoverStart = 0;
+        // The system's cursor as a test before may have left it.
+        plat::SetCursor(plat::CursorKind::Normal);
         plat::headless::ClearLog();
         for (int i = 0; i < 4; ++i) g_cursors[i] = static_cast<plat::CursorKind>(i);
         // The camera on the map's top row: cell (x, y) stands at screen
