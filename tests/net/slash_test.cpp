@@ -210,6 +210,43 @@ TEST_F(SlashTest, CharacterNamesForTheGuildMasterAndTheSummons) {
     EXPECT_EQ(g_sent[0], Command(7, 6, 43));
 }
 
+TEST_F(SlashTest, TheNameSearchReachesTheHighestIndexAndNoFurther) {
+    // Highest index 100: a character there is found; one at 101 is not,
+    // until the highest index rises to it; a highest index past the table
+    // is held at its last record.
+    g_characters[kMe].guildRank = 255;
+    Character(100, "끝사람");
+    Character(101, "넘은이");
+    Character(1999, "마지막");
+    struct Case {
+        i32 highest;
+        const char* line;
+        Bytes sent;
+    } cases[] = {
+        {100, "/문원허가 끝사람", Command(6, 1, 100)},
+        {100, "/문원탈퇴 끝사람", Command(6, 2, 100)},
+        {100, "/호출 끝사람", Command(7, 6, 100)},
+        {100, "/문원허가 넘은이", {}},
+        {100, "/호출 넘은이", {}},
+        {101, "/문원탈퇴 넘은이", Command(6, 2, 101)},
+        {101, "/호출 넘은이", Command(7, 6, 101)},
+        {1998, "/호출 마지막", {}},
+        {1999, "/호출 마지막", Command(7, 6, 1999)},
+        {5000, "/문원허가 마지막", Command(6, 1, 1999)},
+    };
+    for (const Case& c : cases) {
+        g_sent.clear();
+        g_highestCharIndex = c.highest;
+        EXPECT_EQ(Parse(c.line), c.sent.empty() ? 0 : 1) << c.line << " " << c.highest;
+        if (c.sent.empty()) {
+            EXPECT_TRUE(g_sent.empty()) << c.line << " " << c.highest;
+        } else {
+            ASSERT_EQ(g_sent.size(), 1u) << c.line << " " << c.highest;
+            EXPECT_EQ(g_sent[0], c.sent) << c.line << " " << c.highest;
+        }
+    }
+}
+
 TEST_F(SlashTest, GuildNamesToJoinAndLeave) {
     Guild(0, "청룡문\r\n");  // as a line of mun.txt might still carry
     Guild(1, "백호문");

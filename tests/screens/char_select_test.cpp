@@ -311,6 +311,40 @@ TEST_F(CharSelectTest, AServerThatDropsInAReplyEndsTheScreenAtOnce) {
     EXPECT_EQ(g_connectionAlive.load(), 0);
 }
 
+TEST_F(CharSelectTest, TheTwoWaysOutWithoutAClose) {
+    // The exit button and a release on the bottom-right pixel end the
+    // screen by themselves; the near misses do not, and the exit button
+    // clicked later ends it then.
+    struct Case {
+        const char* what;
+        Keys keys;
+        u32 notBefore;
+    };
+    const Case cases[] = {
+        {"the exit button", Keys().Click(kExitX, kExitY), 0},
+        {"the bottom-right pixel", Keys().Click(639, 479), 0},
+        {"one pixel left of it", Keys().Click(638, 479).Wait(2000).Click(kExitX, kExitY), 2000},
+        {"one pixel above it", Keys().Click(639, 478).Wait(2000).Click(kExitX, kExitY), 2000},
+        {"exit pressed, released beside it",
+         Keys().Press(kExitX, kExitY).Release(345, kExitY).Wait(2000).Click(kExitX, kExitY), 2000},
+    };
+    Enter();
+    for (const Case& c : cases) {
+        // The last case's release and pointer are not this one's.
+        g_leftButtonUp = 0;
+        plat::headless::PushMouseMove(5, 5);
+        bool fired = false;
+        u32 leftAt = 0;
+        EXPECT_EQ(RunWithoutClose(c.keys, &fired, &leftAt), 0) << c.what;
+        EXPECT_FALSE(fired) << c.what;
+        EXPECT_FALSE(MainWindowGone()) << c.what;
+        EXPECT_GE(leftAt, c.notBefore) << c.what;
+        EXPECT_LT(leftAt, c.notBefore + 1000) << c.what;
+        EXPECT_EQ(g_connectionAlive.load(), 1) << c.what;
+        if (fired || MainWindowGone()) break;
+    }
+}
+
 TEST_F(CharSelectTest, AListSentAByteEvery300MsFailsAfterOneWait) {
     // 136 bytes at 300 ms each would take 41 s; the one wait of 15 s for
     // the whole reply ends the selection before any of it is drawn.

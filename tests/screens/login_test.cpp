@@ -175,6 +175,21 @@ TEST_F(LoginScreenTest, SignsInAndEntersTheGameServer) {
     screentest::ExpectGoldenFrame(box, "login_signing_in");
 }
 
+TEST_F(LoginScreenTest, TheLoginRecordCarriesTheChosenServerPlusOne) {
+    StartLoginServer();
+    StartGameServer();
+    Keys k;
+    // On the first server (row 0) a wrong password, then back to the list,
+    // the second server (row 1) and the right one.
+    k.Key(plat::kVkReturn).Type("test").Key(plat::kVkTab).Type("wrong").Key(plat::kVkReturn);
+    k.Wait(3000).Key(plat::kVkEscape).Wait(100).Key(plat::kVkDown).Wait(100);
+    k.Key(plat::kVkReturn).Type("test").Key(plat::kVkTab).Type("test").Key(plat::kVkReturn);
+    EXPECT_EQ(Run(k), 1);
+    EXPECT_EQ(g_selectedServer, 1);
+    EXPECT_EQ(login_->Log(), (std::vector<std::string>{"login id test server 1 result -109",
+                                                       "login id test server 2 result 1001"}));
+}
+
 TEST_F(LoginScreenTest, TheIdKeepsItsFirstTwelveBytes) {
     StartLoginServer({}, "abcdefghijkl pw 1001\n");
     StartGameServer();

@@ -297,6 +297,21 @@ TEST_F(WorldEntryTest, BadQuickSlotsAndSpellAreEmptied) {
     EXPECT_EQ(g_spellSchool, 0);
 }
 
+TEST_F(WorldEntryTest, OwnVitalsAndTheMaximaRecomputedAfterThem) {
+    // HP -5 and MP 50 stay as sent; the record's maxima (200, 60) are
+    // replaced by the figures of faction 2 at level 12 with base stats
+    // 10..13 and nothing worn that adds to them: constitution 12 + 12 x 0.8
+    // = 21.6, HP 21.6 x 2.4 = 51; intelligence 13 + 12 x 0.7 = 21.4, MP
+    // 21.4 / 100 x 276 = 59.
+    peer_.Write(OwnRecord());
+    ASSERT_EQ(ReceiveOwnCharacter(), 1);
+    EXPECT_EQ(g_hp, -5);
+    EXPECT_EQ(g_mp, 50);
+    EXPECT_EQ(g_maxHp, 51);
+    EXPECT_EQ(g_maxMp, 59);
+    EXPECT_EQ(g_nextExp, g_levelTable[13]);  // recomputed too: not the record's 5,000
+}
+
 TEST_F(WorldEntryTest, AListShorterThanARecordIsReadWithinOneWait) {
     // A head announcing 20 bytes, which then come one every 500 ms (real):
     // the read ends one wait of 15 s after it began, not when the last

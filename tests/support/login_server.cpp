@@ -19,14 +19,31 @@ const char* const kSampleLoginAccounts =
     "busy busy -110\n";
 
 LoginServer::LoginServer(const std::string& accounts, const std::vector<std::string>& switches) {
-    const std::string file = TempDir() + "/login-accounts.txt";
+    const std::string dir = TempDir();
+    const std::string file = dir + "/login-accounts.txt";
     WriteBytes(file, accounts);
-    std::vector<std::string> args = {VELMORA_LOGIN_SERVER_EXE, "--port", "0", "--accounts", file};
+    m_log = dir + "/login-server.log";
+    std::vector<std::string> args = {
+        VELMORA_LOGIN_SERVER_EXE, "--port", "0", "--accounts", file, "--log", m_log};
     args.insert(args.end(), switches.begin(), switches.end());
     m_peer = std::make_unique<PeerProcess>(args);
 }
 
 LoginServer::~LoginServer() = default;
+
+std::vector<std::string> LoginServer::Log() const {
+    std::vector<std::string> lines;
+    std::string line;
+    for (u8 c : ReadBytes(m_log)) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    return lines;
+}
 
 bool LoginServer::WriteIni(const std::string& folder, int returnTimeoutMs) const {
     return WriteBytes(

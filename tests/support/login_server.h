@@ -20,12 +20,16 @@ class LoginServer {
     LoginServer(const LoginServer&) = delete;
     LoginServer& operator=(const LoginServer&) = delete;
     int Port() const { return m_peer ? m_peer->Port() : 0; }
+    // The server's log of logins so far, one line each ("login id ID
+    // server N result R").
+    std::vector<std::string> Log() const;
     // Writes folder/Login.ini for this server with the library's answer
     // time-out in ms.
     bool WriteIni(const std::string& folder, int returnTimeoutMs = 3000) const;
 
   private:
     std::unique_ptr<PeerProcess> m_peer;
+    std::string m_log;
 };
 
 // The sample's login accounts (the datakit's login-accounts.txt).

@@ -40,6 +40,8 @@
 //   --checksum on|off   whether answers carry a checksum (default on)
 //   --close-on-accept   close every connection right after accepting it
 //   --word HEX          the handshake word to expect and echo
+//   --log FILE          one line per login: "login id ID server N result R",
+//                       N the record's server number (its i32 at 28)
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -78,6 +80,7 @@ struct Options {
     bool checksum = true, closeOnAccept = false;
     uint32_t word = 0x4B4E4C41;
     int idleMs = peers::kIdleTimeoutMs;
+    std::string logFile;
 };
 
 // How long a signed-in connection may wait between requests: the player may
@@ -90,6 +93,7 @@ constexpr int32_t kBadInput = -102;
 
 Options g_opt;
 std::mutex g_mutex;
+std::FILE* g_log = nullptr;  // --log; written under g_mutex
 std::map<std::string, Account> g_accounts;
 std::atomic<int> g_faultsUsed{0};
 
@@ -178,6 +182,12 @@ std::vector<uint8_t> Answer(uint32_t type, const uint8_t* body, size_t n) {
                     result = -109;
                 else
                     result = it->second.result;
+            }
+            if (g_log) {
+                std::fprintf(g_log, "login id %s server %d result %d\n",
+                             n >= 13 ? Field(body, 13).c_str() : "",
+                             n >= 32 ? int32_t(Rd32(body + 28)) : 0, result);
+                std::fflush(g_log);
             }
             Put32(&out, uint32_t(result));
             break;
@@ -305,6 +315,8 @@ int main(int argc, char** argv) {
             g_opt.idleMs = std::atoi(next), ++i;
         else if (Flag(a, "--accounts"))
             g_opt.accountsFile = next, ++i;
+        else if (Flag(a, "--log"))
+            g_opt.logFile = next, ++i;
         else if (Flag(a, "--on"))
             g_opt.on = std::atoll(next), ++i;
         else if (Flag(a, "--count"))
@@ -346,6 +358,10 @@ int main(int argc, char** argv) {
     }
     if (g_opt.wrongWord && g_opt.on == 105) g_opt.on = 0;
     if (!g_opt.accountsFile.empty()) LoadAccounts(g_opt.accountsFile);
+    if (!g_opt.logFile.empty() && !(g_log = std::fopen(g_opt.logFile.c_str(), "w"))) {
+        std::fprintf(stderr, "login-server: cannot write the log %s\n", g_opt.logFile.c_str());
+        return 2;
+    }
 
     int port = 0;
     int ls = peers::ListenLoopback(g_opt.port, &port);
