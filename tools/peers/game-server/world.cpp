@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/datakit/items/sample_items.h"
+
 namespace gameserver {
 namespace {
 
@@ -84,54 +86,11 @@ Bytes Wansung(const char* text) {
     return Bytes(text, text + std::strlen(text));
 }
 
-// What the world knows of the sample's items (their prices, charges, repair
-// cost per charge and recovery are those of the data kit's Item.Iif).
-struct ItemDef {
-    int code, price, charges, repair, hp, mp;
-};
-constexpr ItemDef kItems[] = {
-    {0x0001, 30, 1, 0, 50, 0},   {0x0101, 80, 1, 0, 150, 0},  {0x0002, 40, 1, 0, 0, 50},
-    {0x0003, 200, 50, 2, 0, 0},  {0x0103, 900, 80, 4, 0, 0},  {0x0004, 300, 60, 3, 0, 0},
-    {0x0006, 1200, 20, 5, 0, 0}, {0x000D, 100, 100, 0, 0, 0}, {0x010E, 500, 1, 0, 0, 0},
-    {0x000F, 50, 1, 0, 0, 0},
-};
-
-const ItemDef& ItemOf(int code) {
-    static const ItemDef none{0, 0, 1, 0, 0, 0};
-    for (const ItemDef& d : kItems)
-        if (d.code == code) return d;
-    return none;
-}
-
-// The equipment place an item kind goes to (mode 1: the right-hand one of a pair).
-int PlaceOf(int kind, int mode) {
-    switch (kind) {
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-            return 3;  // weapons: the weapon hand
-        case 7:
-            return 0;
-        case 8:
-            return 1;
-        case 9:
-            return 6;
-        case 10:
-            return 7;
-        case 11:
-            return mode == 1 ? 5 : 4;
-        case 12:
-        case 13:
-            return 2;  // shields and arrows: the left hand
-        default:
-            return -1;
-    }
-}
-
-// The weapon type shown for a weapon kind: sword 1, bow 2, axe 3, staff 4.
-int WeaponTypeOf(int kind) {
-    return kind >= 3 && kind <= 6 ? kind - 2 : 0;
+// The sample's items (tools/datakit/items): charges, recovery and where
+// they are worn, as the client's Item.Iif has them.
+int ChargesOf(int code) {
+    const sample::Item* item = sample::FindItem(code);
+    return item ? item->maxCharges : 0;
 }
 
 struct MonsterKind {
@@ -194,9 +153,9 @@ Bytes ToJohab(const std::string& wansung) {
 }
 
 void StarterKit(Character* c) {
-    c->bag[1] = {0x0003, ItemOf(0x0003).charges};
-    c->bag[2] = {0x0001, 1};
-    c->bag[3] = {0x0001, 1};
+    c->bag[1] = {0x0003, ChargesOf(0x0003)};
+    c->bag[2] = {0x0001, ChargesOf(0x0001)};
+    c->bag[3] = {0x0001, ChargesOf(0x0001)};
     c->gold = 300;
 }
 
@@ -749,8 +708,8 @@ void LivingWorld::Damage(Player& p, Monster& m, int damage, Bytes body) {
     GroundItem g{nextGround_++, m.x, m.y, 0x0001, 1};
     if (m.type == kWolf.type) g = {g.index, m.x, m.y, 0x0000, 20 + Random(40)};
     if (m.type == kBones.type)
-        g = Random(3) == 0 ? GroundItem{g.index, m.x, m.y, 0x0003, ItemOf(0x0003).charges}
-                           : GroundItem{g.index, m.x, m.y, 0x000D, ItemOf(0x000D).charges};
+        g = Random(3) == 0 ? GroundItem{g.index, m.x, m.y, 0x0003, ChargesOf(0x0003)}
+                           : GroundItem{g.index, m.x, m.y, 0x000D, ChargesOf(0x000D)};
     for (const GroundItem& o : ground_)
         if (o.x == g.x && o.y == g.y) g.code = -1;  // one item a cell
     if (g.code >= 0) {
@@ -840,7 +799,9 @@ void LivingWorld::UseItem(Session& s, Player& p, int slot) {
     auto item = s.ch.bag.find(slot);
     if (item == s.ch.bag.end()) return;
     const int code = item->second.first, kind = code & 0xFF;
-    const ItemDef& def = ItemOf(code);
+    static const sample::Item kNone{};
+    const sample::Item* found = sample::FindItem(code);
+    const sample::Item& def = found ? *found : kNone;
     Character& c = s.ch;
     const bool worn = std::find(c.equip.begin(), c.equip.end(), slot) != c.equip.end();
     auto consume = [&]() {
@@ -851,20 +812,20 @@ void LivingWorld::UseItem(Session& s, Player& p, int slot) {
         return Rec("bag_charges", {{"charges", item->second.second}, {"slot", slot}});
     };
     if (kind == 1 || kind == 2) {
-        c.hp = std::min(c.maxHp, c.hp + def.hp);
-        c.mp = std::min(c.maxMp, c.mp + def.mp);
+        c.hp = std::min(c.maxHp, c.hp + def.hpRecovery);
+        c.mp = std::min(c.maxMp, c.mp + def.mpRecovery);
         Bytes body = Vitals(c);
         body += consume();
         ToOne(s, body);
         return;
     }
-    const int place = PlaceOf(kind, 0);
+    const int place = sample::PlaceOf(kind, 0);
     if (place >= 0) {
         if (worn) return;
         c.equip[place] = slot;
         ToOne(s, Rec("own_equip", {{"place", place}, {"slot", slot}}));
-        if (place == 3 && p.weapon != WeaponTypeOf(kind)) {
-            p.weapon = WeaponTypeOf(kind);
+        if (place == sample::kWeaponPlace && p.weapon != sample::WeaponTypeOf(kind)) {
+            p.weapon = sample::WeaponTypeOf(kind);
             ToAll(LookOf(p));
         }
         return;
