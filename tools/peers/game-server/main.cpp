@@ -432,7 +432,10 @@ bool Connection::HandleLobby(const Bytes& r) {
                 Log(id_, hex + " | start slot " + std::to_string(slot) + " (empty)");
                 return SendBlock(Bytes(kOwnRecordSize, 0), Fault(4));
             }
-            const Character c = account.characters[slot];
+            Character c = account.characters[slot];
+            // The living world holds HP, MP and stamina within the maxima the
+            // client computes (the own record already agrees).
+            if (g_living) SettleFigures(&c);
             Bytes own = OwnCharacterRecord(c);
             Bytes list = g_living ? Bytes{} : NearbyList(g_world, c.index);
             trade_.Start(c, g_world.nearby);

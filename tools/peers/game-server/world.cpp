@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "tools/datakit/items/sample_items.h"
 
@@ -110,6 +111,24 @@ const char kWhisper[] = "잘 지내시죠? 물약 챙기세요";
 const char kWhisperBack[] = "네, 잘 들려요";
 const char kAnnouncement[] = "오늘도 벨모라는 평화롭습니다";
 
+// Where the map's three NPCs stand (tools/datakit/map_world.cpp): nobody
+// is walked onto them.
+constexpr int kNpcCells[3][2] = {{30, 29}, {34, 29}, {29, 34}};
+
+// The client's faction figures: growth of strength, dexterity,
+// constitution and intelligence per level, then the MP, stamina and HP
+// factors of the maxima.
+struct Faction {
+    double perLevel[4];
+    double mp, stamina, hp;
+};
+constexpr Faction kFactions[4] = {
+    {{1.2, 1.0, 1.0, 0.8}, 224, 1.6, 2.6},
+    {{0.7, 0.7, 0.8, 1.8}, 320, 1.2, 2.2},
+    {{0.7, 1.8, 0.8, 0.7}, 276, 1.6, 2.4},
+    {{1.8, 0.6, 1.2, 0.4}, 160, 1.4, 2.8},
+};
+
 // The wanderer's round of the square, the runner's two ends.
 constexpr int kRound[4][2] = {{26, 29}, {26, 38}, {38, 38}, {38, 29}};
 constexpr int kRunEnds[2][2] = {{31, 14}, {31, 50}};
@@ -159,6 +178,36 @@ void StarterKit(Character* c) {
     c->gold = 300;
 }
 
+Maxima MaximaOf(const Character& c) {
+    // As the client reckons them: single-precision attributes, each sum and
+    // product taken in double precision, the results truncated.
+    float attr[4];
+    for (int i = 0; i < 4; ++i) attr[i] = float(c.stats[i]);
+    if (c.charClass < 0 || c.charClass > 3) return {c.maxHp, c.maxMp, c.stamina};
+    const Faction& f = kFactions[c.charClass];
+    for (int i = 0; i < 4; ++i) attr[i] = float(attr[i] + c.level * f.perLevel[i]);
+    for (int slot : c.equip) {
+        auto it = c.bag.find(slot);
+        const sample::Item* item = it == c.bag.end() ? nullptr : sample::FindItem(it->second.first);
+        if (!item) continue;
+        attr[0] = float(attr[0] + item->strength);
+        attr[1] = float(attr[1] + item->dexterity);
+        attr[2] = float(attr[2] + item->constitution);
+        attr[3] = float(attr[3] + item->intelligence);
+    }
+    const double C = attr[2], I = attr[3];
+    return {int(C * f.hp), int(I / 100 * f.mp), int(C * f.stamina + 30)};
+}
+
+void SettleFigures(Character* c) {
+    const Maxima m = MaximaOf(*c);
+    c->maxHp = m.hp;
+    c->maxMp = m.mp;
+    c->hp = std::min(c->hp, m.hp);
+    c->mp = std::min(c->mp, m.mp);
+    c->stamina = std::min(c->stamina, m.stamina);
+}
+
 LivingWorld::LivingWorld(const LivingOptions& options,
                          const std::vector<NearbyCharacter>& residents)
     : opt_(options), rng_(options.seed) {
@@ -196,7 +245,7 @@ LivingWorld::LivingWorld(const LivingOptions& options,
     monster(4, kBones, 34, 43);
     ground_.push_back({1, 28, 34, 0x0000, 100});
     ground_.push_back({2, 32, 35, 0x0001, 1});
-    ticker_ = std::thread([this] { TickLoop(); });
+    if (!opt_.manual) ticker_ = std::thread([this] { TickLoop(); });
 }
 
 LivingWorld::~LivingWorld() {
@@ -204,7 +253,23 @@ LivingWorld::~LivingWorld() {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
-    ticker_.join();
+    if (ticker_.joinable()) ticker_.join();
+}
+
+void LivingWorld::Advance(int ticks) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int i = 0; i < ticks && started_; ++i) Tick();
+}
+
+LivingWorld::View LivingWorld::Look() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    View v;
+    for (const Monster& m : monsters_)
+        v.monsters.push_back({m.index, m.x, m.y, m.type, 0, m.status, m.alive});
+    for (const auto& [index, p] : players_)
+        v.characters.push_back({index, p.x, p.y, p.cls, p.weapon, 0, true});
+    for (const auto& [id, s] : sessions_) v.clients.push_back(s.ch);
+    return v;
 }
 
 int LivingWorld::Random(int n) {
@@ -234,6 +299,12 @@ Bytes LivingWorld::Figures(const Character& c) const {
 
 Bytes LivingWorld::Vitals(const Character& c) const {
     return Rec("own_vitals", {{"hp", c.hp}, {"mp", c.mp}, {"stamina", c.stamina}});
+}
+
+Bytes LivingWorld::Resettle(Character& c) const {
+    const int hp = c.hp, mp = c.mp, stamina = c.stamina;
+    SettleFigures(&c);
+    return hp != c.hp || mp != c.mp || stamina != c.stamina ? Vitals(c) : Bytes{};
 }
 
 Bytes LivingWorld::Notice(int code, int value) const {
@@ -306,6 +377,7 @@ int LivingWorld::Enter(const Character& c, Send send) {
     s.index = c.index;
     s.send = std::move(send);
     s.ch = c;
+    SettleFigures(&s.ch);
     Player p;
     p.index = c.index;
     p.name = c.name;
@@ -406,6 +478,66 @@ void LivingWorld::StartMove(Player& p, int x, int y, bool run, Then then, int ta
     }
 }
 
+namespace {
+
+// The step from (x, y) toward (tx, ty): straight at it when that cell is
+// free, else the free neighbour nearest to the goal among those that bring
+// the walker closer (so a walk goes round what stands in its way and always
+// ends). False when every such cell is taken.
+bool NextStep(int x, int y, int tx, int ty, const std::function<bool(int, int)>& taken, int* nx,
+              int* ny) {
+    auto left = [&](int cx, int cy) { return (cx - tx) * (cx - tx) + (cy - ty) * (cy - ty); };
+    const int sx = x + Sign(tx - x), sy = y + Sign(ty - y);
+    if ((sx != x || sy != y) && !taken(sx, sy)) {
+        *nx = sx;
+        *ny = sy;
+        return true;
+    }
+    int best = left(x, y);
+    bool found = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int cx = x + dx, cy = y + dy;
+            if ((dx == 0 && dy == 0) || cx < 0 || cy < 0 || cx >= kMapSide || cy >= kMapSide ||
+                left(cx, cy) >= best || taken(cx, cy))
+                continue;
+            best = left(cx, cy);
+            *nx = cx;
+            *ny = cy;
+            found = true;
+        }
+    return found;
+}
+
+}  // namespace
+
+bool LivingWorld::Occupied(int x, int y, int self) const {
+    for (const Monster& m : monsters_)
+        if (m.alive && m.x == x && m.y == y) return true;
+    for (const auto& [index, p] : players_)
+        if (index != self && p.x == x && p.y == y) return true;
+    for (const auto& n : kNpcCells)
+        if (n[0] == x && n[1] == y) return true;
+    return false;
+}
+
+void LivingWorld::CellBeside(const Player& p, int x, int y, int* ox, int* oy) const {
+    *ox = x;
+    *oy = y;
+    int best = -1;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int cx = x + dx, cy = y + dy;
+            if ((dx == 0 && dy == 0) || cx < 0 || cy < 0 || cx >= kMapSide || cy >= kMapSide)
+                continue;
+            const int d = (cx - p.x) * (cx - p.x) + (cy - p.y) * (cy - p.y);
+            if ((d != 0 && Occupied(cx, cy, p.index)) || (best >= 0 && d >= best)) continue;
+            best = d;
+            *ox = cx;
+            *oy = cy;
+        }
+}
+
 void LivingWorld::StepPlayer(Player& p) {
     if (p.x == p.destX && p.y == p.destY) {
         p.moving = false;
@@ -413,13 +545,21 @@ void LivingWorld::StepPlayer(Player& p) {
         Arrived(p);
         return;
     }
+    auto taken = [&](int x, int y) { return Occupied(x, y, p.index); };
+    int nx, ny;
+    if (!NextStep(p.x, p.y, p.destX, p.destY, taken, &nx, &ny)) {
+        Blocked(p);
+        return;
+    }
     Session* s = p.session ? &sessions_[p.session] : nullptr;
     if (p.run && s && s->ch.stamina <= 0) {
         ToOne(*s, Notice(3));
         p.run = false;
     }
-    const int nx = p.x + Sign(p.destX - p.x), ny = p.y + Sign(p.destY - p.y);
-    const bool last = nx == p.destX && ny == p.destY;
+    // The last step: at the goal, or where the way on is taken now.
+    int ax, ay;
+    const bool last =
+        (nx == p.destX && ny == p.destY) || !NextStep(nx, ny, p.destX, p.destY, taken, &ax, &ay);
     ToAll(Rec(p.run ? "character_runs" : "character_walks", {{"index", p.index},
                                                              {"x1", p.x},
                                                              {"y1", p.y},
@@ -441,7 +581,27 @@ void LivingWorld::Arrived(Player& p) {
     if (then == Then::PickUp) PickUp(p, p.targetX, p.targetY);
 }
 
+// The way on is taken: the walk ends where it is; what it was for happens
+// when it is within reach from there.
+void LivingWorld::Blocked(Player& p) {
+    const Then then = p.then;
+    p.then = Then::None;
+    p.moving = false;
+    p.idleSince = tick_;
+    if (then == Then::Attack) {
+        const Monster* m = MonsterAt(p.target);
+        if (m && m->alive && Distance(p.x, p.y, m->x, m->y) <= 1) Attack(p, p.target);
+    }
+    if (then == Then::PickUp && Distance(p.x, p.y, p.targetX, p.targetY) <= 1)
+        PickUp(p, p.targetX, p.targetY);
+}
+
 void LivingWorld::Respawn(Monster& m) {
+    // Not onto anyone standing at its home: it comes back a little later.
+    if (Occupied(m.homeX, m.homeY, -1)) {
+        if (opt_.life) m.respawnTick = tick_ + 10;
+        return;
+    }
     m.alive = true;
     m.hp = m.maxHp;
     m.x = m.homeX;
@@ -465,9 +625,10 @@ void LivingWorld::Ambient() {
     if (tick_ % 50 == 25)
         for (auto& [id, s] : sessions_) {
             Character& c = s.ch;
-            if (c.hp >= c.maxHp && c.stamina >= 100) continue;
-            c.hp = std::min(c.maxHp, c.hp + 3);
-            c.stamina = std::min(std::max(c.stamina, 100), c.stamina + 5);
+            const int most = MaximaOf(c).stamina;
+            if (c.hp >= c.maxHp && c.stamina >= most) continue;
+            c.hp = std::max(c.hp, std::min(c.maxHp, c.hp + 3));
+            c.stamina = std::max(c.stamina, std::min(most, c.stamina + 5));
             ToOne(s, Vitals(c));
         }
 
@@ -496,7 +657,8 @@ void LivingWorld::Ambient() {
                                     {"x2", nx},
                                     {"y2", ny},
                                     {"marker", 0x9A},
-                                    {"type", m.type}}));
+                                    {"type", m.type},
+                                    {"status", m.status}}));
         m.x = nx;
         m.y = ny;
     }
@@ -574,10 +736,14 @@ void LivingWorld::Request(int session, const Bytes& r) {
         if (code == 0 && arg < 4 && c.statPoints > 0) {
             c.stats[arg] += 1;
             c.statPoints -= 1;
-            ToOne(s, Figures(c));
+            Bytes body = Figures(c);
+            body += Resettle(c);
+            ToOne(s, body);
         } else if (code == 1 && arg < 8 && c.equip[arg] != 0) {
             c.equip[arg] = 0;
-            ToOne(s, Rec("own_equip", {{"place", arg}, {"slot", 0}}));
+            Bytes body = Rec("own_equip", {{"place", arg}, {"slot", 0}});
+            body += Resettle(c);
+            ToOne(s, body);
             if (arg == 3) {
                 p->weapon = 0;
                 ToAll(LookOf(*p));
@@ -667,8 +833,9 @@ void LivingWorld::Attack(Player& p, int index) {
     Monster* m = MonsterAt(index);
     if (!m || !m->alive) return;
     if (Distance(p.x, p.y, m->x, m->y) > 1) {
-        StartMove(p, m->x - Sign(m->x - p.x), m->y - Sign(m->y - p.y), false, Then::Attack, index,
-                  0, 0);
+        int x, y;
+        CellBeside(p, m->x, m->y, &x, &y);
+        StartMove(p, x, y, false, Then::Attack, index, 0, 0);
         return;
     }
     p.moving = false;
@@ -698,8 +865,12 @@ void LivingWorld::Damage(Player& p, Monster& m, int damage, Bytes body) {
         CounterAttack(p, m);
         return;
     }
-    body += Rec("monster_dies",
-                {{"index", m.index}, {"x", m.x}, {"y", m.y}, {"type", m.type}, {"damage", damage}});
+    body += Rec("monster_dies", {{"index", m.index},
+                                 {"x", m.x},
+                                 {"y", m.y},
+                                 {"type", m.type},
+                                 {"status", m.status},
+                                 {"damage", damage}});
     ToAll(body);
     m.alive = false;
     if (opt_.life) m.respawnTick = tick_ + 300;
@@ -733,7 +904,7 @@ void LivingWorld::GainExp(Session& s, Player& p, int exp) {
     }
     ToOne(s, Figures(c));
     if (!up) return;
-    c.maxHp += 10;
+    SettleFigures(&c);
     c.hp = c.maxHp;
     ToAll(Rec("advancement", {{"index", p.index}, {"code", 0}, {"value", c.level}}));
     ToOne(s, Vitals(c));
@@ -745,9 +916,13 @@ void LivingWorld::CounterAttack(Player& p, Monster& m) {
     const int damage = 1 + Random(4);
     // A monster here never brings a player below three tenths of the HP.
     const bool hits = s.ch.hp - damage >= s.ch.maxHp * 3 / 10;
-    Bytes body = Rec(
-        "monster_attacks",
-        {{"index", m.index}, {"x1", m.x}, {"y1", m.y}, {"x2", p.x}, {"y2", p.y}, {"type", m.type}});
+    Bytes body = Rec("monster_attacks", {{"index", m.index},
+                                         {"x1", m.x},
+                                         {"y1", m.y},
+                                         {"x2", p.x},
+                                         {"y2", p.y},
+                                         {"type", m.type},
+                                         {"status", m.status}});
     if (hits) {
         s.ch.hp -= damage;
         body += Rec("character_hit", {{"index", p.index},
@@ -766,7 +941,9 @@ void LivingWorld::PickUp(Player& p, int x, int y) {
                           [&](const GroundItem& o) { return o.x == x && o.y == y; });
     if (g == ground_.end() || !p.session) return;
     if (Distance(p.x, p.y, x, y) > 1) {
-        StartMove(p, x - Sign(x - p.x), y - Sign(y - p.y), false, Then::PickUp, 0, x, y);
+        int bx, by;
+        CellBeside(p, x, y, &bx, &by);
+        StartMove(p, bx, by, false, Then::PickUp, 0, x, y);
         return;
     }
     Session& s = sessions_[p.session];
@@ -823,7 +1000,9 @@ void LivingWorld::UseItem(Session& s, Player& p, int slot) {
     if (place >= 0) {
         if (worn) return;
         c.equip[place] = slot;
-        ToOne(s, Rec("own_equip", {{"place", place}, {"slot", slot}}));
+        Bytes body = Rec("own_equip", {{"place", place}, {"slot", slot}});
+        body += Resettle(c);
+        ToOne(s, body);
         if (place == sample::kWeaponPlace && p.weapon != sample::WeaponTypeOf(kind)) {
             p.weapon = sample::WeaponTypeOf(kind);
             ToAll(LookOf(p));
