@@ -420,7 +420,10 @@ bool Connection::HandleLobby(const Bytes& r) {
         case 3: {
             const std::string name = NameOf(r.data() + 10, 12);
             const int32_t result = CreateCharacter(&g_world, &account, r[5], name);
-            if (g_living && result >= 0) StarterKit(&account.characters[result]);
+            if (g_living && result >= 0) {
+                StarterKit(&account.characters[result]);
+                SettleFigures(&account.characters[result]);
+            }
             lock.unlock();
             Log(id_, hex + " | create class " + std::to_string(r[5]) + " name " + name +
                          " result " + std::to_string(result));
