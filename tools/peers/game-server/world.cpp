@@ -416,21 +416,35 @@ int LivingWorld::Enter(const Character& c, Send send) {
     return id;
 }
 
-Character LivingWorld::Leave(int session) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = sessions_.find(session);
-    if (it == sessions_.end()) return {};
-    Character c = it->second.ch;
+Character LivingWorld::Current(int session) const {
+    const Session& s = sessions_.at(session);
+    Character c = s.ch;
     auto p = players_.find(c.index);
     if (p != players_.end() && p->second.session == session) {
         c.x = p->second.x;
         c.y = p->second.y;
         c.weapon = p->second.weapon;
-        players_.erase(p);
     }
+    return c;
+}
+
+Character LivingWorld::Leave(int session) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = sessions_.find(session);
+    if (it == sessions_.end()) return {};
+    const Character c = Current(session);
+    auto p = players_.find(c.index);
+    if (p != players_.end() && p->second.session == session) players_.erase(p);
     sessions_.erase(it);
     ToAll(Rec("player_leaves", {{"index", c.index}}));
     return c;
+}
+
+std::vector<Character> LivingWorld::Clients() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Character> out;
+    for (const auto& [id, s] : sessions_) out.push_back(Current(id));
+    return out;
 }
 
 void LivingWorld::TickLoop() {

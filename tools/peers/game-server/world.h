@@ -115,6 +115,8 @@ class LivingWorld {
     // The client leaves (to the selection or for good): the others are told;
     // the character as the world left it (place, figures, bag).
     Character Leave(int session);
+    // The characters of the clients in the world, as the world holds them now.
+    std::vector<Character> Clients();
     // Answers one request of the client in the world.
     void Request(int session, const Bytes& request);
     // The trade's view of the client's belongings: the world's character into
@@ -168,6 +170,8 @@ class LivingWorld {
         Character ch;
     };
 
+    // A client's character with its place and weapon in the world.
+    Character Current(int session) const;
     void TickLoop();
     void Tick();
     void Ambient();
