@@ -4,14 +4,13 @@
 // with --keep-accounts a character made in the living world, moved in it,
 // or still in it when the server is stopped, is there for the next server.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/net.h"
 #include "tests/net/game_server.h"
 #include "tests/support/support.h"
 #include "tools/peers/game-server/world_data.h"
@@ -192,33 +191,26 @@ TEST(AccountsFile, AWriteReplacesTheFileWholeOrNotAtAll) {
     EXPECT_EQ(Text(path), written);
 }
 
-// A bare client of the game server: the game login, then lobby and world
-// requests.
-class Client {
+// A client of the game server after its game login.
+class Client : public nettest::RawClient {
   public:
-    explicit Client(int port) {
-        fd_ = plat::TcpSocket();
-        EXPECT_EQ(plat::TcpConnect(fd_, "127.0.0.1", u16(port), 2000), 0);
+    explicit Client(int port) : RawClient(port) {
+        EXPECT_TRUE(Connected());
         Send(Command(2, 0x6F, 11, 1001));
         EXPECT_EQ(Read(1), std::vector<u8>{99});
     }
-    ~Client() { plat::CloseSocket(fd_); }
     static std::vector<u8> Command(int group, int code, int arg, int lo = 0, int hi = 0) {
         return {u8(group), 0xFE,        u8(code), u8(arg),     0xFE,
                 u8(lo),    u8(lo >> 8), u8(hi),   u8(hi >> 8), 0xFE};
     }
-    void Send(std::vector<u8> b) { plat::SocketSend(fd_, b.data(), int(b.size())); }
-    std::vector<u8> Read(size_t n) {
-        std::vector<u8> out;
-        while (out.size() < n) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 5000) <= 0) break;
-            u8 buf[4096];
-            const int k = plat::SocketRecv(fd_, buf, int(std::min(sizeof buf, n - out.size())));
-            if (k <= 0) break;
-            out.insert(out.end(), buf, buf + k);
-        }
-        return out;
+    // Makes a character of class 1 with that name: the new slot.
+    u32 Create(const std::string& name) {
+        std::vector<u8> request = Command(2, 0x6F, 3, 1);
+        request.resize(22, 0);  // the command, then the 12-byte name
+        std::copy_n(name.begin(), std::min<size_t>(name.size(), 12), request.begin() + 10);
+        Send(request);
+        const std::vector<u8> slot = Read(4);
+        return slot.size() == 4 ? nettest::Rd32(slot.data()) : ~0u;
     }
     // The names of the account's characters.
     std::vector<std::string> List() {
@@ -259,9 +251,6 @@ class Client {
         Send(Command(3, 0, 0));
         return Until([](const std::vector<u8>& b) { return !b.empty() && b[0] == 100; });
     }
-
-  private:
-    plat::Socket fd_;
 };
 
 TEST(AccountsFile, TheLivingWorldKeepsItsAccountsForTheNextServer) {
@@ -274,12 +263,7 @@ TEST(AccountsFile, TheLivingWorldKeepsItsAccountsForTheNextServer) {
         nettest::GameServer server(keep);
         Client c(server.Port());
         // A character made: written at once.
-        std::vector<u8> create = Client::Command(2, 0x6F, 3, 1);
-        const std::string name = "새별";
-        create.insert(create.end(), name.begin(), name.end());
-        create.resize(22, 0);
-        c.Send(create);
-        EXPECT_EQ(nettest::Rd32(c.Read(4).data()), 1u);
+        EXPECT_EQ(c.Create("새별"), 1u);
         EXPECT_NE(Text(path).find("name=새별 "), std::string::npos);
         // It walks three cells and goes back to the selection: its place is kept.
         EXPECT_EQ(c.Enter(1), std::make_pair(30, 32));
@@ -314,11 +298,7 @@ TEST(AccountsFile, WithoutTheSwitchTheFileIsLeftAsItWas) {
     {
         nettest::GameServer server({"--accounts", path, "--world", "1", "--world-calm"});
         Client c(server.Port());
-        std::vector<u8> create = Client::Command(2, 0x6F, 3, 1);
-        create.insert(create.end(), {'n', 'o', 'v', 'a'});
-        create.resize(22, 0);
-        c.Send(create);
-        EXPECT_EQ(nettest::Rd32(c.Read(4).data()), 1u);
+        EXPECT_EQ(c.Create("nova"), 1u);
     }
     EXPECT_EQ(Text(path), text);
 }

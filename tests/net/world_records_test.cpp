@@ -15,13 +15,10 @@
 #include <string>
 #include <vector>
 
-#include <poll.h>
-
 #include "core/defs.h"
 #include "core/player.h"
 #include "core/tables.h"
 #include "net/records.h"
-#include "platform/net.h"
 #include "tests/net/game_server.h"
 #include "tests/net/record_scene.h"
 #include "tests/support/support.h"
@@ -533,30 +530,12 @@ TEST_F(WorldRecords, TheOwnRecordHoldsTheFiguresWithinTheClientsMaxima) {
         "maxhp=999 maxmp=999 stamina=999 bag=1:0x0103:80,2:0x0006:20 equip=0,0,0,2,0,0,0,0\n";
     auto own = [&](const std::vector<std::string>& switches) {
         nettest::GameServer server(switches, "", accounts);
-        plat::Socket fd = plat::TcpSocket();
-        EXPECT_EQ(plat::TcpConnect(fd, "127.0.0.1", u16(server.Port()), 2000), 0);
-        auto send = [&](std::initializer_list<int> b) {
-            const Bytes bytes(b.begin(), b.end());
-            plat::SocketSend(fd, bytes.data(), int(bytes.size()));
-        };
-        auto read = [&](size_t n) {
-            Bytes out;
-            while (out.size() < n) {
-                pollfd p{fd, POLLIN, 0};
-                if (poll(&p, 1, 5000) <= 0) break;
-                u8 buf[4096];
-                const int k = plat::SocketRecv(fd, buf, int(std::min(sizeof buf, n - out.size())));
-                if (k <= 0) break;
-                out.insert(out.end(), buf, buf + k);
-            }
-            return out;
-        };
-        send({2, 0xFE, 0x6F, 11, 0xFE, 1001 & 0xFF, 1001 >> 8, 0, 0, 0xFE});
-        EXPECT_EQ(read(1), Bytes{99});
-        send({2, 0xFE, 0x6F, 4, 0xFE, 0, 0, 0, 0, 0xFE});
-        const Bytes record = read(2088);
-        plat::CloseSocket(fd);
-        return record;
+        nettest::RawClient client(server.Port());
+        EXPECT_TRUE(client.Connected());
+        client.Send({2, 0xFE, 0x6F, 11, 0xFE, 1001 & 0xFF, 1001 >> 8, 0, 0, 0xFE});
+        EXPECT_EQ(client.Read(1), Bytes{99});
+        client.Send({2, 0xFE, 0x6F, 4, 0xFE, 0, 0, 0, 0, 0xFE});
+        return client.Read(2088);
     };
     Bytes record = own({"--world", "1", "--world-calm"});
     ASSERT_EQ(record.size(), 2088u);

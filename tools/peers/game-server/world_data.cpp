@@ -253,15 +253,17 @@ std::string CharacterLine(const Character& c) {
     number("magic", c.magic);
     field("pairs", Joined(c.pairs));
     field("equip", Joined(c.equip));
-    std::string list;
-    for (const auto& [slot, item] : c.bag)
-        list += (list.empty() ? "" : ",") + std::to_string(slot) + ":" +
-                std::to_string(item.first) + ":" + std::to_string(item.second);
-    if (!list.empty()) field("bag", list);
-    list.clear();
-    for (const auto& [id, level] : c.spells)
-        list += (list.empty() ? "" : ",") + std::to_string(id) + ":" + std::to_string(level);
-    if (!list.empty()) field("spells", list);
+    // bag=slot:code:charges,... and spells=id:level,..., left out when empty.
+    auto listed = [&](const char* name, const auto& entries, auto entry) {
+        std::string list;
+        for (const auto& [key, value] : entries)
+            list += (list.empty() ? "" : ",") + std::to_string(key) + ":" + entry(value);
+        if (!list.empty()) field(name, list);
+    };
+    listed("bag", c.bag, [](const std::pair<int, int>& item) {
+        return std::to_string(item.first) + ":" + std::to_string(item.second);
+    });
+    listed("spells", c.spells, [](int level) { return std::to_string(level); });
     number("hp", c.hp);
     number("mp", c.mp);
     number("maxhp", c.maxHp);
