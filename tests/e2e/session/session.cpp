@@ -257,6 +257,7 @@ std::set<u16> SolidColours(const std::string& folder, const std::string& name) {
             }
         }
     }
+    set->Reset();  // a sprite set frees its animations only when reset
     return colours;
 }
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,8 @@ TEST(Session, OnePersonPlaysThroughEveryScreen) {
         {"the other slime", "mon_slime.obj", 29, 40}, {"the wolf", "mon_wolf.obj", 37, 41},
         {"the bones", "mon_bones.obj", 34, 43},
     };
+    std::map<std::string, std::set<u16>> colours;
+    for (const Drawn& d : drawn) colours[d.obj] = SolidColours(servers.Folder(), d.obj);
     for (const char* name : {"fight", "dying", "killed"}) {
         plat::Rgb8Image picture;
         ASSERT_TRUE(plat::ReadPng(shots + name + ".png", &picture)) << name;
@@ -262,7 +266,7 @@ TEST(Session, OnePersonPlaysThroughEveryScreen) {
         for (const Drawn& d : drawn) {
             const Box box =
                 d.obj[0] == 'c' ? CharacterBox(32, 37, d.x, d.y) : MonsterBox(32, 37, d.x, d.y);
-            const int own = OwnPixels(picture, box, SolidColours(servers.Folder(), d.obj), actors);
+            const int own = OwnPixels(picture, box, colours[d.obj], actors);
             EXPECT_GE(own, 40) << name << ": " << d.what << " is not drawn";
         }
     }
