@@ -19,6 +19,7 @@
 #include "net/game_socket.h"
 #include "net/receive.h"
 #include "platform/clock.h"
+#include "platform/net.h"
 #include "tests/support/support.h"
 
 namespace nettest {
@@ -241,6 +242,39 @@ u32 Rd32(const u8* p) {
 
 u16 Rd16(const u8* p) {
     return static_cast<u16>(p[0] | p[1] << 8);
+}
+
+RawClient::RawClient(int port) {
+    fd_ = plat::TcpSocket();
+    connected_ = plat::TcpConnect(fd_, "127.0.0.1", static_cast<u16>(port), 2000) == 0;
+}
+
+RawClient::~RawClient() {
+    plat::CloseSocket(fd_);
+}
+
+void RawClient::Send(const std::vector<u8>& bytes) {
+    plat::SocketSend(fd_, bytes.data(), int(bytes.size()));
+}
+
+std::vector<u8> RawClient::Read(size_t n) {
+    std::vector<u8> out;
+    while (out.size() < n) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0) break;
+        u8 buf[4096];
+        int k = plat::SocketRecv(fd_, buf, int(std::min(sizeof buf, n - out.size())));
+        if (k <= 0) break;
+        out.insert(out.end(), buf, buf + k);
+    }
+    return out;
+}
+
+bool RawClient::Ended() {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) return false;
+    u8 b;
+    return plat::SocketRecv(fd_, &b, 1) <= 0;
 }
 
 }  // namespace nettest

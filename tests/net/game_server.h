@@ -50,6 +50,25 @@ class GameServer {
 // Milliseconds on the real monotonic clock (also while the virtual one runs).
 long long RealMs();
 
+// A bare connection to a server on loopback that sends what a test writes.
+class RawClient {
+  public:
+    explicit RawClient(int port);
+    ~RawClient();
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+    bool Connected() const { return connected_; }
+    void Send(const std::vector<u8>& bytes);
+    // Reads n bytes within 5 s; fewer on a close or a time-out.
+    std::vector<u8> Read(size_t n);
+    // True when the server ends the stream within 5 s.
+    bool Ended();
+
+  private:
+    int fd_;
+    bool connected_ = false;
+};
+
 // Aims the game connection at a server and resets it afterwards. The
 // virtual clock runs (driven by the test thread), so the game login's
 // pauses cost no time.

@@ -14,44 +14,6 @@ namespace {
 
 using namespace nettest;
 
-// A bare connection that sends what a test writes.
-class RawClient {
-  public:
-    explicit RawClient(int port) {
-        fd_ = plat::TcpSocket();
-        connected_ = plat::TcpConnect(fd_, "127.0.0.1", static_cast<u16>(port), 2000) == 0;
-    }
-    ~RawClient() { plat::CloseSocket(fd_); }
-    bool Connected() const { return connected_; }
-    void Send(const std::vector<u8>& bytes) {
-        plat::SocketSend(fd_, bytes.data(), int(bytes.size()));
-    }
-    // Reads n bytes within 5 s; fewer on a close or a time-out.
-    std::vector<u8> Read(size_t n) {
-        std::vector<u8> out;
-        while (out.size() < n) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 5000) <= 0) break;
-            u8 buf[4096];
-            int k = plat::SocketRecv(fd_, buf, int(std::min(sizeof buf, n - out.size())));
-            if (k <= 0) break;
-            out.insert(out.end(), buf, buf + k);
-        }
-        return out;
-    }
-    // True when the server ends the stream within 5 s.
-    bool Ended() {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 5000) <= 0) return false;
-        u8 b;
-        return plat::SocketRecv(fd_, &b, 1) <= 0;
-    }
-
-  private:
-    plat::Socket fd_;
-    bool connected_ = false;
-};
-
 std::vector<u8> Command(int group, int code, int arg, u32 value = 0) {
     return Bytes({group, 0xFE, code, arg, 0xFE, int(value & 0xFF), int((value >> 8) & 0xFF),
                   int((value >> 16) & 0xFF), int(value >> 24), 0xFE});

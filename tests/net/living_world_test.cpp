@@ -191,7 +191,9 @@ TEST(LivingWorld, TwoClientsSeeEachOtherWalkAndTalk) {
     b.Next();
     a.Next();  // b arrives
 
-    a.Send(Command(2, 1, 0, 32, 34));  // walk from (30, 32) to (32, 34)
+    // A walk from (30, 32) to (32, 34): b stands on (31, 33), in the way, so
+    // a goes round it.
+    a.Send(Command(2, 1, 0, 32, 34));
     auto step = [](int x1, int y1, int x2, int y2, bool last, const char* kind) {
         return Rec(kind, {{"index", "1"},
                           {"x1", std::to_string(x1)},
@@ -202,18 +204,17 @@ TEST(LivingWorld, TwoClientsSeeEachOtherWalkAndTalk) {
                           {"class", "0"},
                           {"weapon", "1"}});
     };
-    const std::vector<Body> walk = {step(30, 32, 31, 33, false, "character_walks"),
-                                    step(31, 33, 32, 34, true, "character_walks")};
-    for (WorldClient* c : {&a, &b}) {
-        EXPECT_EQ(c->Next(), walk[0]);
-        EXPECT_EQ(c->Next(), walk[1]);
-    }
+    const std::vector<Body> walk = {step(30, 32, 31, 32, false, "character_walks"),
+                                    step(31, 32, 32, 33, false, "character_walks"),
+                                    step(32, 33, 32, 34, true, "character_walks")};
+    for (WorldClient* c : {&a, &b})
+        for (const Body& w : walk) EXPECT_EQ(c->Next(), w);
     // Steps come 8 ticks apart: at 5 ms a tick, the second at least 40 ms
     // after the first (checked loosely: the world's clock is real time).
-    a.Send(Command(2, 21, 0, 34, 34));  // a run of two steps
+    a.Send(Command(2, 21, 0, 34, 36));  // a run of two steps
     const long long t0 = RealMs();
-    EXPECT_EQ(b.Next(), step(32, 34, 33, 34, false, "character_runs"));
-    EXPECT_EQ(b.Next(), step(33, 34, 34, 34, true, "character_runs"));
+    EXPECT_EQ(b.Next(), step(32, 34, 33, 35, false, "character_runs"));
+    EXPECT_EQ(b.Next(), step(33, 35, 34, 36, true, "character_runs"));
     EXPECT_GE(RealMs() - t0, 15);
     a.Drain(100);
 
@@ -334,7 +335,9 @@ TEST(LivingWorld, AttackUntilTheMonsterDiesAndPickUpItsDrop) {
     a.Send(Command(2, 33, 3));
     const Body drunk = a.Next();
     ASSERT_TRUE(Kind(drunk, 33));
-    EXPECT_EQ(drunk[3] | drunk[4] << 8, 210);  // 200 + 10 at the level-up, full
+    // The maximum the client computes at level 13: constitution 10 + 13 x 1.0,
+    // times 2.6.
+    EXPECT_EQ(drunk[3] | drunk[4] << 8, 59);
     EXPECT_TRUE(Contains(drunk, Rec("bag_emptied", {{"slot", "3"}})));
 
     // Back at the next entry, where it lived; the character where it stood.
@@ -400,7 +403,8 @@ TEST(LivingWorld, TheTradeSharesTheWorldsBagAndGold) {
 TEST(LivingWorld, TheAmbientLifeComesRound) {
     const char accounts[] =
         "account 1001 test\n"
-        "character index=1 name=바람검객 class=0 level=12 weapon=1 hp=32 maxhp=100 x=32 y=38\n";
+        "character index=1 name=바람검객 class=0 level=12 weapon=1 stats=10,10,27,10 hp=32 "
+        "x=32 y=38\n";  // its maximum HP: (27 + 12) x 2.6 = 101
     GameServer server({"--world", "3", "--world-tick", "1"}, "", accounts);
     WorldClient a(server.Port(), 1001);
     ASSERT_TRUE(a.Enter(0));

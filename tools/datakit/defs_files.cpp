@@ -1,11 +1,13 @@
-// The definition files: Item.Iif, Magic.Mgf and Monster.mif. A small set
-// that touches every kind of entry the client treats differently.
+// The definition files: Item.Iif (the sample's items, items/sample_items.h),
+// Magic.Mgf and Monster.mif. A small set that touches every kind of entry the
+// client treats differently.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/items/sample_items.h"
 
 namespace {
 
@@ -40,110 +42,10 @@ struct Record {
     }
 };
 
-struct Item {
-    int kind, number;
-    const char* name;
-    u32 price;
-    int minAttack, maxAttack, defence;
-    int strength, constitution, dexterity, intelligence;  // bonuses
-    int levelReq, strengthReq, constitutionReq, dexterityReq, intelligenceReq, magicPowerReq;
-    int iconAnimation, iconFrame;
-    int range, maxCharges, hpRecovery, mpRecovery;
-    int builtInSpell, spellGrade, repairCost;
-    const char* description1;
-    const char* description2;
-};
-
-// Item code = kind | number << 8. Definition 0 (gold) stays all zeros.
-const Item kItems[] = {
-    {1, 0, "빨간 물약", 30, 0, 0,   0, 0, 0,
-     0, 0, 0,           0,  0, 0,   0, 0, 1,
-     0, 0, 1,           50, 0, 255, 0, 0, "체력을 조금 회복한다",
-     ""},
-    {1,   1, "큰 빨간 물약",
-     80,  0, 0,
-     0,   0, 0,
-     0,   0, 0,
-     0,   0, 0,
-     0,   0, 1,
-     1,   0, 1,
-     150, 0, 255,
-     0,   0, "체력을 많이 회복한다",
-     ""},
-    {2, 0, "파란 물약", 40, 0,  0,   0, 0, 0,
-     0, 0, 0,           0,  0,  0,   0, 0, 2,
-     0, 0, 1,           0,  50, 255, 0, 0, "마력을 조금 회복한다",
-     ""},
-    {3, 0, "단검", 200, 3, 7,   0, 0, 0,
-     0, 0, 1,      10,  0, 0,   0, 0, 3,
-     0, 1, 50,     0,   0, 255, 0, 2, "가볍고 날카로운 검",
-     ""},
-    {3,      1, "장검", 900, 8,  15,  0, 1, 0,
-     0,      0, 5,      20,  10, 0,   0, 0, 3,
-     1,      1, 80,     0,   0,  255, 0, 4, "무사의 기본 무기",
-     "힘 +1"},
-    // Requirements no character reaches.
-    {3,
-     2,
-     "전설의 검",
-     99999,
-     40,
-     60,
-     0,
-     5,
-     5,
-     5,
-     5,
-     255,
-     255,
-     255,
-     255,
-     255,
-     255,
-     3,
-     2,
-     1,
-     255,
-     0,
-     0,
-     255,
-     0,
-     50,
-     "전설로만 전해지는 검",
-     "아무도 들 수 없다"},
-    {4,        0, "사냥꾼의 활",
-     300,      4, 9,
-     0,        0, 0,
-     1,        0, 1,
-     0,        0, 12,
-     0,        0, 4,
-     0,        6, 60,
-     0,        0, 255,
-     0,        3, "멀리서 쏘는 활",
-     "민첩 +1"},
-    {6,        0, "화염 지팡이",
-     1200,     2, 5,
-     0,        0, 0,
-     0,        2, 3,
-     0,        0, 0,
-     14,       1, 6,
-     0,        1, 20,
-     0,        0, 1,
-     3,        5, "화염탄이 깃든 지팡이",
-     "지력 +2"},
-    {13, 0, "나무 화살",      100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13, 0, 0, 100, 0, 0, 255,
-     0,  0, "활에 쓰는 화살", ""},
-    // A spell book: its number is the spell id it teaches.
-    {14, 1, "화염탄의 서",     500, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 14, 1, 0, 1, 0, 0, 255,
-     0,  0, "화염탄을 배운다", ""},
-    {15, 0, "귀환 주문서",     50, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 15, 0, 0, 1, 0, 0, 255,
-     0,  0, "마을로 돌아간다", ""},
-};
-
 bool WriteItems(const std::string& out) {
     std::vector<u8> file(30 * 256 * kItemRecord, 0);
     bool ok = true;
-    for (const Item& it : kItems) {
+    for (const sample::Item& it : sample::Items()) {
         Record r{file, (static_cast<size_t>(it.kind) * 256 + it.number) * kItemRecord};
         r.Text(0, 20, it.name);
         r.U32(28, it.price);

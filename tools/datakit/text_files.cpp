@@ -37,7 +37,7 @@ bool WriteNotice(const std::string& out) {
         u8"- 버그를 발견하면 운영자에게 알려 주십시오.",
         u8"",
         u8"단축키",
-        u8"F1 도움말, F10 메뉴, Enter 채팅",
+        u8"Esc 메뉴, Enter 채팅, I 가방, C 캐릭터",
         u8"Shift+Space 한/영 전환",
         u8"",
         u8"즐거운 모험 되십시오.",

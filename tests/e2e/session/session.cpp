@@ -11,8 +11,10 @@
 #include <cstring>
 #include <map>
 
+#include "display/sprite.h"
 #include "platform/clock.h"
 #include "tests/support/support.h"
+#include "world/map_files.h"
 
 extern char** environ;
 
@@ -228,6 +230,61 @@ void ExpectGolden(const std::string& name, const std::string& shot, const std::v
     for (size_t i = 0; i < want.rgb.size(); i += 3)
         differ += std::memcmp(&want.rgb[i], &drawn.rgb[i], 3) != 0;
     EXPECT_EQ(differ, 0u) << name << ": see tools/golden/png_diff.py " << stored << " " << out;
+}
+
+std::set<u16> SolidColours(const std::string& folder, const std::string& name) {
+    const std::vector<u8> bytes = testsupport::ReadBytes(folder + "/obj/" + name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    auto set = std::make_unique<CSpriteSet>();
+    LoadSpriteSetBytes(*set, bytes.data(), bytes.size(), false);
+    std::set<u16> colours;
+    for (int a = 0; a < set->animationCount; ++a) {
+        const CAnimation* anim = set->animations[a];
+        if (!anim || anim->drawMode <= 4) continue;
+        for (int f = 0; f < anim->frameCount; ++f) {
+            // The stream: a key token and a count for a transparent run, a
+            // count and that many pixels for an opaque one.
+            const CSprite& frame = anim->frames[f];
+            const i32 tokens = anim->frameTokens[f];
+            for (i32 i = 0; frame.pixels && i < tokens;) {
+                const u16 t = frame.pixels[i];
+                if (t == anim->key) {
+                    i += 2;
+                    continue;
+                }
+                for (i32 k = 1; k <= t && i + k < tokens; ++k) colours.insert(frame.pixels[i + k]);
+                i += t + 1;
+            }
+        }
+    }
+    set->Reset();  // a sprite set frees its animations only when reset
+    return colours;
+}
+
+int OwnPixels(const plat::Rgb8Image& shot, const Box& box, const std::set<u16>& own,
+              const std::vector<Box>& actors) {
+    auto colour = [&](int x, int y) {
+        const u8* p = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+        return u16((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
+    };
+    auto inside = [](const Box& b, int x, int y) {
+        return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1;
+    };
+    constexpr int kViewBottom = 395;  // the status bar below
+    std::set<u16> elsewhere;
+    for (int y = 0; y < kViewBottom; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            bool inActor = false;
+            for (const Box& b : actors) inActor |= inside(b, x, y);
+            if (!inActor) elsewhere.insert(colour(x, y));
+        }
+    int count = 0;
+    for (int y = std::max(0, box.y0); y <= std::min(kViewBottom - 1, box.y1); ++y)
+        for (int x = std::max(0, box.x0); x <= std::min(shot.width - 1, box.x1); ++x) {
+            const u16 c = colour(x, y);
+            count += own.count(c) && !elsewhere.count(c);
+        }
+    return count;
 }
 
 }  // namespace session

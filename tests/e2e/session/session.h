@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -115,5 +116,14 @@ void ExpectGolden(const std::string& name, const std::string& shot, const std::v
 
 // The pixel (x, y) of a picture as 0xRRGGBB.
 unsigned Pixel(const plat::Rgb8Image& image, int x, int y);
+
+// The RGB565 colours of the frames an object file (obj/NAME of the folder)
+// draws solid: every animation but the half-transparent ones (shadows).
+std::set<u16> SolidColours(const std::string& folder, const std::string& name);
+// How many pixels inside `box` have a colour of `own` that the picture shows
+// nowhere outside all of `actors` in the view (above the status bar): the
+// pixels an actor drew of itself, not its shadow over the ground.
+int OwnPixels(const plat::Rgb8Image& shot, const Box& box, const std::set<u16>& own,
+              const std::vector<Box>& actors);
 
 }  // namespace session

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,8 +131,11 @@ TEST(Session, OnePersonPlaysThroughEveryScreen) {
     // the second kills it (seed 7) and it drops a red potion.
     s.ClickCell(31, 37, 33, 38);
     s.Wait(12000);
+    s.Shot(shots + "fight.png");  // the slime has struck back
     s.ClickCell(32, 37, 33, 38);
-    s.Wait(5000);
+    s.Wait(1000);
+    s.Shot(shots + "dying.png");
+    s.Wait(4000);
     shot("killed", Actors(32, 37, {0}));
     // Its body goes after 15 s; then the potion is picked up.
     s.Wait(17000);
@@ -239,6 +244,32 @@ TEST(Session, OnePersonPlaysThroughEveryScreen) {
     for (int y = 165; y <= 208; ++y)
         for (int x = 16; x <= 59; ++x) changed += Pixel(bag, x, y) != Pixel(equipped, x, y);
     EXPECT_GT(changed, 100);
+    // During the fight, while the slime dies and once it lies dead, the own
+    // character and every monster in view are drawn: each box holds pixels
+    // of the actor's own frames, not only its shadow over the ground.
+    struct Drawn {
+        const char* what;
+        const char* obj;  // its sprite set's file
+        int x, y;
+    };
+    const Drawn drawn[] = {
+        {"the own character", "chungbi.obj", 32, 37}, {"the slime fought", "mon_slime.obj", 33, 38},
+        {"the other slime", "mon_slime.obj", 29, 40}, {"the wolf", "mon_wolf.obj", 37, 41},
+        {"the bones", "mon_bones.obj", 34, 43},
+    };
+    std::map<std::string, std::set<u16>> colours;
+    for (const Drawn& d : drawn) colours[d.obj] = SolidColours(servers.Folder(), d.obj);
+    for (const char* name : {"fight", "dying", "killed"}) {
+        plat::Rgb8Image picture;
+        ASSERT_TRUE(plat::ReadPng(shots + name + ".png", &picture)) << name;
+        const std::vector<Box> actors = Actors(32, 37);
+        for (const Drawn& d : drawn) {
+            const Box box =
+                d.obj[0] == 'c' ? CharacterBox(32, 37, d.x, d.y) : MonsterBox(32, 37, d.x, d.y);
+            const int own = OwnPixels(picture, box, colours[d.obj], actors);
+            EXPECT_GE(own, 40) << name << ": " << d.what << " is not drawn";
+        }
+    }
     // Light mode darkens the grass far from the braziers.
     auto brightness = [](unsigned c) { return (c >> 16) + ((c >> 8) & 0xFF) + (c & 0xFF); };
     EXPECT_LT(brightness(Pixel(light, 600, 330)), brightness(Pixel(talked, 600, 330)) * 3 / 4);

@@ -73,6 +73,13 @@
 //                           portrait
 //   nearby index=I x=X y=Y class=C weapon=W state=S guild=G rank=R name=N
 // Names are the file's bytes (Wansung), at most 12, without spaces.
+//   --keep-accounts   the server writes its accounts back to the --accounts
+//                     file after every change: a character made or deleted,
+//                     a character back from the world (its place, figures and
+//                     bag), and, on SIGTERM or SIGINT, the characters still in
+//                     the world before it ends. Each write goes to FILE.tmp
+//                     first and is renamed over FILE, so a server killed at
+//                     any moment leaves the old file or the new one whole.
 //
 // The log (--log FILE) has one line per request, in the order they arrived:
 //   conn N: HEX BYTES | what it is (login key 1001 verdict 99, list, create
@@ -160,6 +167,7 @@ struct Options {
     bool world = false;
     LivingOptions living;
     bool answers = false;
+    bool keepAccounts = false;
 };
 
 Options g_opt;
@@ -170,6 +178,12 @@ std::mutex g_logMutex;
 std::atomic<int> g_connections{0};
 std::atomic<int> g_faultsUsed{0};
 LivingWorld* g_living = nullptr;
+
+// --keep-accounts: the accounts back to their file; the caller holds the
+// world's lock.
+void KeepAccounts() {
+    if (g_opt.keepAccounts) SaveWorld(g_opt.accountsFile, g_world);
+}
 
 int64_t NowMs() {
     timespec t;
@@ -424,7 +438,11 @@ bool Connection::HandleLobby(const Bytes& r) {
         case 3: {
             const std::string name = NameOf(r.data() + 10, 12);
             const int32_t result = CreateCharacter(&g_world, &account, r[5], name);
-            if (g_living && result >= 0) StarterKit(&account.characters[result]);
+            if (g_living && result >= 0) {
+                StarterKit(&account.characters[result]);
+                SettleFigures(&account.characters[result]);
+            }
+            if (result >= 0) KeepAccounts();
             lock.unlock();
             Log(id_, hex + " | create class " + std::to_string(r[5]) + " name " + name +
                          " result " + std::to_string(result));
@@ -436,7 +454,10 @@ bool Connection::HandleLobby(const Bytes& r) {
                 Log(id_, hex + " | start slot " + std::to_string(slot) + " (empty)");
                 return SendBlock(Bytes(kOwnRecordSize, 0), Fault(4));
             }
-            const Character c = account.characters[slot];
+            Character c = account.characters[slot];
+            // The living world holds HP, MP and stamina within the maxima the
+            // client computes (the own record already agrees).
+            if (g_living) SettleFigures(&c);
             Bytes own = OwnCharacterRecord(c);
             Bytes list = g_living ? Bytes{} : NearbyList(g_world, c.index);
             trade_.Start(c, g_world.nearby);
@@ -467,8 +488,10 @@ bool Connection::HandleLobby(const Bytes& r) {
             return true;
         }
         case 5: {
-            if (slot < int(account.characters.size()))
+            if (slot < int(account.characters.size())) {
                 account.characters.erase(account.characters.begin() + slot);
+                KeepAccounts();
+            }
             Bytes list = CharacterList(account);
             lock.unlock();
             Log(id_, hex + " | delete slot " + std::to_string(slot));
@@ -552,6 +575,7 @@ void Connection::LeaveWorld() {
     std::lock_guard<std::mutex> lock(g_world.mutex);
     std::vector<Character>& slots = g_world.accounts[key_].characters;
     if (slot_ < int(slots.size()) && slots[slot_].index == c.index) slots[slot_] = c;
+    KeepAccounts();
 }
 
 // Plays the script's timed lines, the keep-alives and the timed close from
@@ -659,6 +683,31 @@ void Connection::Run() {
     close(fd_);
 }
 
+// SIGTERM and SIGINT are taken by a thread of their own (blocked in every
+// other thread, so this runs before any other starts): the characters still
+// in the world go into their accounts, the accounts to their file, and the
+// server ends.
+void KeepAccountsWhenStopped() {
+    static sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::thread([] {
+        int sig = 0;
+        sigwait(&stops, &sig);
+        const std::vector<Character> inWorld =
+            g_living ? g_living->Clients() : std::vector<Character>{};
+        std::lock_guard<std::mutex> lock(g_world.mutex);
+        for (const Character& c : inWorld)
+            for (auto& [key, account] : g_world.accounts)
+                for (Character& slot : account.characters)
+                    if (slot.index == c.index) slot = c;
+        const bool saved = SaveWorld(g_opt.accountsFile, g_world);
+        _exit(saved ? 0 : 1);
+    }).detach();
+}
+
 bool IntArg(const char* text, int lo, int hi, int* out) {
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
@@ -753,6 +802,8 @@ int Main(int argc, char** argv) {
             g_opt.oversizedList = true;
         } else if (a == "--answers") {
             g_opt.answers = true;
+        } else if (a == "--keep-accounts") {
+            g_opt.keepAccounts = true;
         } else {
             return Usage(("unknown switch " + a).c_str());
         }
@@ -764,6 +815,9 @@ int Main(int argc, char** argv) {
         g_log = std::fopen(g_opt.logFile.c_str(), "w");
         if (!g_log) return Usage(("cannot write the log " + g_opt.logFile).c_str());
     }
+    if (g_opt.keepAccounts && g_opt.accountsFile.empty())
+        return Usage("--keep-accounts writes the --accounts file; name one");
+    if (g_opt.keepAccounts) KeepAccountsWhenStopped();
     // One way of answering each request: the living world or --answers.
     if (g_opt.world && g_opt.answers)
         return Usage("--world answers the requests itself; no --answers");

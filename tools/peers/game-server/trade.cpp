@@ -3,26 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tools/datakit/items/sample_items.h"
+
 namespace gameserver {
 namespace {
 
-// What the server knows of the sample's items (tools/datakit/defs_files.cpp).
-struct ItemFacts {
-    int code;
-    int64_t price;
-    int maxCharges, repairCost;
-};
-constexpr ItemFacts kItems[] = {
-    {0x0001, 30, 0, 0},    {0x0101, 80, 0, 0},    {0x0002, 40, 0, 0},  {0x0003, 200, 0, 0},
-    {0x0103, 900, 0, 0},   {0x0203, 99999, 0, 0}, {0x0004, 300, 0, 0}, {0x0006, 1200, 20, 5},
-    {0x000D, 100, 100, 0}, {0x010E, 500, 0, 0},   {0x000F, 50, 0, 0},
-};
-
-const ItemFacts* Facts(int code) {
-    for (const ItemFacts& f : kItems)
-        if (f.code == code) return &f;
-    return nullptr;
-}
+// The items are the sample's (tools/datakit/items): their prices, charges
+// and repair costs are those of the client's Item.Iif.
+using sample::FindItem;
+using sample::Item;
 
 // The shops: the wares of each NPC with their stock (255 unlimited), and
 // whether it repairs.
@@ -104,10 +93,14 @@ std::string Hex4(int code) {
 
 // The price the server pays for an item: half, by the charges for kind 13
 // (an item of kind 13 without a charge count as any other).
-int64_t SellPrice(const ItemFacts& f, int charges) {
-    if ((f.code & 0xFF) == 13 && f.maxCharges > 0)
+int64_t SellPrice(const Item& f, int charges) {
+    if (f.kind == 13 && f.maxCharges > 0)
         return int64_t(float(f.price) / float(f.maxCharges) * float(charges) / 2.0f);
-    return f.price / 2;
+    return int64_t(f.price / 2);
+}
+
+bool Worn(const Character& c, int slot) {
+    return std::find(c.equip.begin(), c.equip.end(), slot) != c.equip.end();
 }
 
 }  // namespace
@@ -193,7 +186,7 @@ bool Trade::Handle(const Bytes& r, const Send& send, const Note& note, bool* ali
     }
     if (group == 2 && code == 7) {  // buy: quantity, item code, NPC
         const int item = U16(r, 5), npc = U16(r, 7), quantity = arg;
-        const ItemFacts* facts = Facts(item);
+        const Item* facts = FindItem(item);
         auto stock = std::find_if(stock_.begin(), stock_.end(),
                                   [&](const auto& s) { return s.first == npc * 65536 + item; });
         if (!facts || stock == stock_.end() || quantity < 1 || quantity > 30 ||
@@ -202,7 +195,7 @@ bool Trade::Handle(const Bytes& r, const Send& send, const Note& note, bool* ali
                  " at npc " + std::to_string(npc));
             return true;
         }
-        if (me_.gold < facts->price * quantity) {
+        if (me_.gold < int64_t(facts->price) * quantity) {
             note("trade: not enough gold for " + std::to_string(quantity) + " x " + Hex4(item));
             reply(Notice(kNoticeNoGold));
             return true;
@@ -215,7 +208,7 @@ bool Trade::Handle(const Bytes& r, const Send& send, const Note& note, bool* ali
             ++bought;
         }
         if (bought < quantity) Append(b, Notice(kNoticeBagFull));
-        me_.gold -= int32_t(facts->price * bought);
+        me_.gold -= int32_t(int64_t(facts->price) * bought);
         if (stock->second != 255) stock->second -= bought;
         Append(b, Figures());
         note("trade: bought " + std::to_string(bought) + " x " + Hex4(item) + ", gold " +
@@ -229,8 +222,9 @@ bool Trade::Handle(const Bytes& r, const Send& send, const Note& note, bool* ali
         for (int i = 0; i < std::min(arg, 4); ++i) {
             const int slot = r[5 + i];
             auto it = me_.bag.find(slot);
-            const ItemFacts* facts = it == me_.bag.end() ? nullptr : Facts(it->second.first);
-            if (slot < 1 || slot >= kBagSlots || !facts) {
+            const Item* facts = it == me_.bag.end() ? nullptr : FindItem(it->second.first);
+            // What the character wears is not for sale.
+            if (slot < 1 || slot >= kBagSlots || !facts || Worn(me_, slot)) {
                 note("trade: refused: sell slot " + std::to_string(slot));
                 continue;
             }
@@ -249,7 +243,7 @@ bool Trade::Handle(const Bytes& r, const Send& send, const Note& note, bool* ali
         const int slot = arg, npc = U16(r, 5);
         const Shop* shop = ShopOf(npc);
         auto it = me_.bag.find(slot);
-        const ItemFacts* facts = it == me_.bag.end() ? nullptr : Facts(it->second.first);
+        const Item* facts = it == me_.bag.end() ? nullptr : FindItem(it->second.first);
         if (!shop || !shop->repairs) {
             reply(Notice(kNoticeNoRepairHere));
         } else if (!facts) {
@@ -311,7 +305,7 @@ bool Trade::Handle(const Bytes& r, const Send& send, const Note& note, bool* ali
             note("trade: offers " + std::to_string(amount) + " gold");
             reply(ExchangeRecord());
         } else if (slot > 0 && slot < kBagSlots && it != me_.bag.end() && it->second.first &&
-                   !offered) {
+                   !offered && !Worn(me_, slot)) {
             free->code = it->second.first;
             free->slot = slot;
             note("trade: offers slot " + std::to_string(slot));
@@ -385,7 +379,7 @@ bool Trade::Handle(const Bytes& r, const Send& send, const Note& note, bool* ali
             Append(b, BagEmptied(s));
         }
         for (const auto& [s, item] : gets) {
-            const ItemFacts* facts = Facts(item);
+            const Item* facts = FindItem(item);
             me_.bag[s] = {item, facts ? facts->maxCharges : 0};
             Append(b, BagSet(s, item, me_.bag[s].second));
         }

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+
+#include "tools/datakit/items/sample_items.h"
 
 namespace gameserver {
 namespace {
@@ -84,54 +87,11 @@ Bytes Wansung(const char* text) {
     return Bytes(text, text + std::strlen(text));
 }
 
-// What the world knows of the sample's items (their prices, charges, repair
-// cost per charge and recovery are those of the data kit's Item.Iif).
-struct ItemDef {
-    int code, price, charges, repair, hp, mp;
-};
-constexpr ItemDef kItems[] = {
-    {0x0001, 30, 1, 0, 50, 0},   {0x0101, 80, 1, 0, 150, 0},  {0x0002, 40, 1, 0, 0, 50},
-    {0x0003, 200, 50, 2, 0, 0},  {0x0103, 900, 80, 4, 0, 0},  {0x0004, 300, 60, 3, 0, 0},
-    {0x0006, 1200, 20, 5, 0, 0}, {0x000D, 100, 100, 0, 0, 0}, {0x010E, 500, 1, 0, 0, 0},
-    {0x000F, 50, 1, 0, 0, 0},
-};
-
-const ItemDef& ItemOf(int code) {
-    static const ItemDef none{0, 0, 1, 0, 0, 0};
-    for (const ItemDef& d : kItems)
-        if (d.code == code) return d;
-    return none;
-}
-
-// The equipment place an item kind goes to (mode 1: the right-hand one of a pair).
-int PlaceOf(int kind, int mode) {
-    switch (kind) {
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-            return 3;  // weapons: the weapon hand
-        case 7:
-            return 0;
-        case 8:
-            return 1;
-        case 9:
-            return 6;
-        case 10:
-            return 7;
-        case 11:
-            return mode == 1 ? 5 : 4;
-        case 12:
-        case 13:
-            return 2;  // shields and arrows: the left hand
-        default:
-            return -1;
-    }
-}
-
-// The weapon type shown for a weapon kind: sword 1, bow 2, axe 3, staff 4.
-int WeaponTypeOf(int kind) {
-    return kind >= 3 && kind <= 6 ? kind - 2 : 0;
+// The sample's items (tools/datakit/items): charges, recovery and where
+// they are worn, as the client's Item.Iif has them.
+int ChargesOf(int code) {
+    const sample::Item* item = sample::FindItem(code);
+    return item ? item->maxCharges : 0;
 }
 
 struct MonsterKind {
@@ -150,6 +110,24 @@ const char kShout[] = "!해골이 나타났어요, 조심하세요";
 const char kWhisper[] = "잘 지내시죠? 물약 챙기세요";
 const char kWhisperBack[] = "네, 잘 들려요";
 const char kAnnouncement[] = "오늘도 벨모라는 평화롭습니다";
+
+// Where the map's three NPCs stand (tools/datakit/map_world.cpp): nobody
+// is walked onto them.
+constexpr int kNpcCells[3][2] = {{30, 29}, {34, 29}, {29, 34}};
+
+// The client's faction figures: growth of strength, dexterity,
+// constitution and intelligence per level, then the MP, stamina and HP
+// factors of the maxima.
+struct Faction {
+    double perLevel[4];
+    double mp, stamina, hp;
+};
+constexpr Faction kFactions[4] = {
+    {{1.2, 1.0, 1.0, 0.8}, 224, 1.6, 2.6},
+    {{0.7, 0.7, 0.8, 1.8}, 320, 1.2, 2.2},
+    {{0.7, 1.8, 0.8, 0.7}, 276, 1.6, 2.4},
+    {{1.8, 0.6, 1.2, 0.4}, 160, 1.4, 2.8},
+};
 
 // The wanderer's round of the square, the runner's two ends.
 constexpr int kRound[4][2] = {{26, 29}, {26, 38}, {38, 38}, {38, 29}};
@@ -194,10 +172,40 @@ Bytes ToJohab(const std::string& wansung) {
 }
 
 void StarterKit(Character* c) {
-    c->bag[1] = {0x0003, ItemOf(0x0003).charges};
-    c->bag[2] = {0x0001, 1};
-    c->bag[3] = {0x0001, 1};
+    c->bag[1] = {0x0003, ChargesOf(0x0003)};
+    c->bag[2] = {0x0001, ChargesOf(0x0001)};
+    c->bag[3] = {0x0001, ChargesOf(0x0001)};
     c->gold = 300;
+}
+
+Maxima MaximaOf(const Character& c) {
+    // As the client reckons them: single-precision attributes, each sum and
+    // product taken in double precision, the results truncated.
+    float attr[4];
+    for (int i = 0; i < 4; ++i) attr[i] = float(c.stats[i]);
+    if (c.charClass < 0 || c.charClass > 3) return {c.maxHp, c.maxMp, c.stamina};
+    const Faction& f = kFactions[c.charClass];
+    for (int i = 0; i < 4; ++i) attr[i] = float(attr[i] + c.level * f.perLevel[i]);
+    for (int slot : c.equip) {
+        auto it = c.bag.find(slot);
+        const sample::Item* item = it == c.bag.end() ? nullptr : sample::FindItem(it->second.first);
+        if (!item) continue;
+        attr[0] = float(attr[0] + item->strength);
+        attr[1] = float(attr[1] + item->dexterity);
+        attr[2] = float(attr[2] + item->constitution);
+        attr[3] = float(attr[3] + item->intelligence);
+    }
+    const double C = attr[2], I = attr[3];
+    return {int(C * f.hp), int(I / 100 * f.mp), int(C * f.stamina + 30)};
+}
+
+void SettleFigures(Character* c) {
+    const Maxima m = MaximaOf(*c);
+    c->maxHp = m.hp;
+    c->maxMp = m.mp;
+    c->hp = std::min(c->hp, m.hp);
+    c->mp = std::min(c->mp, m.mp);
+    c->stamina = std::min(c->stamina, m.stamina);
 }
 
 LivingWorld::LivingWorld(const LivingOptions& options,
@@ -237,7 +245,7 @@ LivingWorld::LivingWorld(const LivingOptions& options,
     monster(4, kBones, 34, 43);
     ground_.push_back({1, 28, 34, 0x0000, 100});
     ground_.push_back({2, 32, 35, 0x0001, 1});
-    ticker_ = std::thread([this] { TickLoop(); });
+    if (!opt_.manual) ticker_ = std::thread([this] { TickLoop(); });
 }
 
 LivingWorld::~LivingWorld() {
@@ -245,7 +253,23 @@ LivingWorld::~LivingWorld() {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
-    ticker_.join();
+    if (ticker_.joinable()) ticker_.join();
+}
+
+void LivingWorld::Advance(int ticks) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int i = 0; i < ticks && started_; ++i) Tick();
+}
+
+LivingWorld::View LivingWorld::Look() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    View v;
+    for (const Monster& m : monsters_)
+        v.monsters.push_back({m.index, m.x, m.y, m.type, 0, m.status, m.alive});
+    for (const auto& [index, p] : players_)
+        v.characters.push_back({index, p.x, p.y, p.cls, p.weapon, 0, true});
+    for (const auto& [id, s] : sessions_) v.clients.push_back(s.ch);
+    return v;
 }
 
 int LivingWorld::Random(int n) {
@@ -275,6 +299,12 @@ Bytes LivingWorld::Figures(const Character& c) const {
 
 Bytes LivingWorld::Vitals(const Character& c) const {
     return Rec("own_vitals", {{"hp", c.hp}, {"mp", c.mp}, {"stamina", c.stamina}});
+}
+
+Bytes LivingWorld::Resettle(Character& c) const {
+    const int hp = c.hp, mp = c.mp, stamina = c.stamina;
+    SettleFigures(&c);
+    return hp != c.hp || mp != c.mp || stamina != c.stamina ? Vitals(c) : Bytes{};
 }
 
 Bytes LivingWorld::Notice(int code, int value) const {
@@ -347,6 +377,7 @@ int LivingWorld::Enter(const Character& c, Send send) {
     s.index = c.index;
     s.send = std::move(send);
     s.ch = c;
+    SettleFigures(&s.ch);
     Player p;
     p.index = c.index;
     p.name = c.name;
@@ -385,21 +416,35 @@ int LivingWorld::Enter(const Character& c, Send send) {
     return id;
 }
 
-Character LivingWorld::Leave(int session) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = sessions_.find(session);
-    if (it == sessions_.end()) return {};
-    Character c = it->second.ch;
+Character LivingWorld::Current(int session) const {
+    const Session& s = sessions_.at(session);
+    Character c = s.ch;
     auto p = players_.find(c.index);
     if (p != players_.end() && p->second.session == session) {
         c.x = p->second.x;
         c.y = p->second.y;
         c.weapon = p->second.weapon;
-        players_.erase(p);
     }
+    return c;
+}
+
+Character LivingWorld::Leave(int session) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = sessions_.find(session);
+    if (it == sessions_.end()) return {};
+    const Character c = Current(session);
+    auto p = players_.find(c.index);
+    if (p != players_.end() && p->second.session == session) players_.erase(p);
     sessions_.erase(it);
     ToAll(Rec("player_leaves", {{"index", c.index}}));
     return c;
+}
+
+std::vector<Character> LivingWorld::Clients() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Character> out;
+    for (const auto& [id, s] : sessions_) out.push_back(Current(id));
+    return out;
 }
 
 void LivingWorld::TickLoop() {
@@ -447,6 +492,66 @@ void LivingWorld::StartMove(Player& p, int x, int y, bool run, Then then, int ta
     }
 }
 
+namespace {
+
+// The step from (x, y) toward (tx, ty): straight at it when that cell is
+// free, else the free neighbour nearest to the goal among those that bring
+// the walker closer (so a walk goes round what stands in its way and always
+// ends). False when every such cell is taken.
+bool NextStep(int x, int y, int tx, int ty, const std::function<bool(int, int)>& taken, int* nx,
+              int* ny) {
+    auto left = [&](int cx, int cy) { return (cx - tx) * (cx - tx) + (cy - ty) * (cy - ty); };
+    const int sx = x + Sign(tx - x), sy = y + Sign(ty - y);
+    if ((sx != x || sy != y) && !taken(sx, sy)) {
+        *nx = sx;
+        *ny = sy;
+        return true;
+    }
+    int best = left(x, y);
+    bool found = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int cx = x + dx, cy = y + dy;
+            if ((dx == 0 && dy == 0) || cx < 0 || cy < 0 || cx >= kMapSide || cy >= kMapSide ||
+                left(cx, cy) >= best || taken(cx, cy))
+                continue;
+            best = left(cx, cy);
+            *nx = cx;
+            *ny = cy;
+            found = true;
+        }
+    return found;
+}
+
+}  // namespace
+
+bool LivingWorld::Occupied(int x, int y, int self) const {
+    for (const Monster& m : monsters_)
+        if (m.alive && m.x == x && m.y == y) return true;
+    for (const auto& [index, p] : players_)
+        if (index != self && p.x == x && p.y == y) return true;
+    for (const auto& n : kNpcCells)
+        if (n[0] == x && n[1] == y) return true;
+    return false;
+}
+
+void LivingWorld::CellBeside(const Player& p, int x, int y, int* ox, int* oy) const {
+    *ox = x;
+    *oy = y;
+    int best = -1;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int cx = x + dx, cy = y + dy;
+            if ((dx == 0 && dy == 0) || cx < 0 || cy < 0 || cx >= kMapSide || cy >= kMapSide)
+                continue;
+            const int d = (cx - p.x) * (cx - p.x) + (cy - p.y) * (cy - p.y);
+            if ((d != 0 && Occupied(cx, cy, p.index)) || (best >= 0 && d >= best)) continue;
+            best = d;
+            *ox = cx;
+            *oy = cy;
+        }
+}
+
 void LivingWorld::StepPlayer(Player& p) {
     if (p.x == p.destX && p.y == p.destY) {
         p.moving = false;
@@ -454,13 +559,21 @@ void LivingWorld::StepPlayer(Player& p) {
         Arrived(p);
         return;
     }
+    auto taken = [&](int x, int y) { return Occupied(x, y, p.index); };
+    int nx, ny;
+    if (!NextStep(p.x, p.y, p.destX, p.destY, taken, &nx, &ny)) {
+        Blocked(p);
+        return;
+    }
     Session* s = p.session ? &sessions_[p.session] : nullptr;
     if (p.run && s && s->ch.stamina <= 0) {
         ToOne(*s, Notice(3));
         p.run = false;
     }
-    const int nx = p.x + Sign(p.destX - p.x), ny = p.y + Sign(p.destY - p.y);
-    const bool last = nx == p.destX && ny == p.destY;
+    // The last step: at the goal, or where the way on is taken now.
+    int ax, ay;
+    const bool last =
+        (nx == p.destX && ny == p.destY) || !NextStep(nx, ny, p.destX, p.destY, taken, &ax, &ay);
     ToAll(Rec(p.run ? "character_runs" : "character_walks", {{"index", p.index},
                                                              {"x1", p.x},
                                                              {"y1", p.y},
@@ -482,7 +595,27 @@ void LivingWorld::Arrived(Player& p) {
     if (then == Then::PickUp) PickUp(p, p.targetX, p.targetY);
 }
 
+// The way on is taken: the walk ends where it is; what it was for happens
+// when it is within reach from there.
+void LivingWorld::Blocked(Player& p) {
+    const Then then = p.then;
+    p.then = Then::None;
+    p.moving = false;
+    p.idleSince = tick_;
+    if (then == Then::Attack) {
+        const Monster* m = MonsterAt(p.target);
+        if (m && m->alive && Distance(p.x, p.y, m->x, m->y) <= 1) Attack(p, p.target);
+    }
+    if (then == Then::PickUp && Distance(p.x, p.y, p.targetX, p.targetY) <= 1)
+        PickUp(p, p.targetX, p.targetY);
+}
+
 void LivingWorld::Respawn(Monster& m) {
+    // Not onto anyone standing at its home: it comes back a little later.
+    if (Occupied(m.homeX, m.homeY, -1)) {
+        if (opt_.life) m.respawnTick = tick_ + 10;
+        return;
+    }
     m.alive = true;
     m.hp = m.maxHp;
     m.x = m.homeX;
@@ -506,9 +639,10 @@ void LivingWorld::Ambient() {
     if (tick_ % 50 == 25)
         for (auto& [id, s] : sessions_) {
             Character& c = s.ch;
-            if (c.hp >= c.maxHp && c.stamina >= 100) continue;
-            c.hp = std::min(c.maxHp, c.hp + 3);
-            c.stamina = std::min(std::max(c.stamina, 100), c.stamina + 5);
+            const int most = MaximaOf(c).stamina;
+            if (c.hp >= c.maxHp && c.stamina >= most) continue;
+            c.hp = std::max(c.hp, std::min(c.maxHp, c.hp + 3));
+            c.stamina = std::max(c.stamina, std::min(most, c.stamina + 5));
             ToOne(s, Vitals(c));
         }
 
@@ -537,7 +671,8 @@ void LivingWorld::Ambient() {
                                     {"x2", nx},
                                     {"y2", ny},
                                     {"marker", 0x9A},
-                                    {"type", m.type}}));
+                                    {"type", m.type},
+                                    {"status", m.status}}));
         m.x = nx;
         m.y = ny;
     }
@@ -615,10 +750,14 @@ void LivingWorld::Request(int session, const Bytes& r) {
         if (code == 0 && arg < 4 && c.statPoints > 0) {
             c.stats[arg] += 1;
             c.statPoints -= 1;
-            ToOne(s, Figures(c));
+            Bytes body = Figures(c);
+            body += Resettle(c);
+            ToOne(s, body);
         } else if (code == 1 && arg < 8 && c.equip[arg] != 0) {
             c.equip[arg] = 0;
-            ToOne(s, Rec("own_equip", {{"place", arg}, {"slot", 0}}));
+            Bytes body = Rec("own_equip", {{"place", arg}, {"slot", 0}});
+            body += Resettle(c);
+            ToOne(s, body);
             if (arg == 3) {
                 p->weapon = 0;
                 ToAll(LookOf(*p));
@@ -708,8 +847,9 @@ void LivingWorld::Attack(Player& p, int index) {
     Monster* m = MonsterAt(index);
     if (!m || !m->alive) return;
     if (Distance(p.x, p.y, m->x, m->y) > 1) {
-        StartMove(p, m->x - Sign(m->x - p.x), m->y - Sign(m->y - p.y), false, Then::Attack, index,
-                  0, 0);
+        int x, y;
+        CellBeside(p, m->x, m->y, &x, &y);
+        StartMove(p, x, y, false, Then::Attack, index, 0, 0);
         return;
     }
     p.moving = false;
@@ -739,8 +879,12 @@ void LivingWorld::Damage(Player& p, Monster& m, int damage, Bytes body) {
         CounterAttack(p, m);
         return;
     }
-    body += Rec("monster_dies",
-                {{"index", m.index}, {"x", m.x}, {"y", m.y}, {"type", m.type}, {"damage", damage}});
+    body += Rec("monster_dies", {{"index", m.index},
+                                 {"x", m.x},
+                                 {"y", m.y},
+                                 {"type", m.type},
+                                 {"status", m.status},
+                                 {"damage", damage}});
     ToAll(body);
     m.alive = false;
     if (opt_.life) m.respawnTick = tick_ + 300;
@@ -749,8 +893,8 @@ void LivingWorld::Damage(Player& p, Monster& m, int damage, Bytes body) {
     GroundItem g{nextGround_++, m.x, m.y, 0x0001, 1};
     if (m.type == kWolf.type) g = {g.index, m.x, m.y, 0x0000, 20 + Random(40)};
     if (m.type == kBones.type)
-        g = Random(3) == 0 ? GroundItem{g.index, m.x, m.y, 0x0003, ItemOf(0x0003).charges}
-                           : GroundItem{g.index, m.x, m.y, 0x000D, ItemOf(0x000D).charges};
+        g = Random(3) == 0 ? GroundItem{g.index, m.x, m.y, 0x0003, ChargesOf(0x0003)}
+                           : GroundItem{g.index, m.x, m.y, 0x000D, ChargesOf(0x000D)};
     for (const GroundItem& o : ground_)
         if (o.x == g.x && o.y == g.y) g.code = -1;  // one item a cell
     if (g.code >= 0) {
@@ -774,7 +918,7 @@ void LivingWorld::GainExp(Session& s, Player& p, int exp) {
     }
     ToOne(s, Figures(c));
     if (!up) return;
-    c.maxHp += 10;
+    SettleFigures(&c);
     c.hp = c.maxHp;
     ToAll(Rec("advancement", {{"index", p.index}, {"code", 0}, {"value", c.level}}));
     ToOne(s, Vitals(c));
@@ -786,9 +930,13 @@ void LivingWorld::CounterAttack(Player& p, Monster& m) {
     const int damage = 1 + Random(4);
     // A monster here never brings a player below three tenths of the HP.
     const bool hits = s.ch.hp - damage >= s.ch.maxHp * 3 / 10;
-    Bytes body = Rec(
-        "monster_attacks",
-        {{"index", m.index}, {"x1", m.x}, {"y1", m.y}, {"x2", p.x}, {"y2", p.y}, {"type", m.type}});
+    Bytes body = Rec("monster_attacks", {{"index", m.index},
+                                         {"x1", m.x},
+                                         {"y1", m.y},
+                                         {"x2", p.x},
+                                         {"y2", p.y},
+                                         {"type", m.type},
+                                         {"status", m.status}});
     if (hits) {
         s.ch.hp -= damage;
         body += Rec("character_hit", {{"index", p.index},
@@ -807,7 +955,9 @@ void LivingWorld::PickUp(Player& p, int x, int y) {
                           [&](const GroundItem& o) { return o.x == x && o.y == y; });
     if (g == ground_.end() || !p.session) return;
     if (Distance(p.x, p.y, x, y) > 1) {
-        StartMove(p, x - Sign(x - p.x), y - Sign(y - p.y), false, Then::PickUp, 0, x, y);
+        int bx, by;
+        CellBeside(p, x, y, &bx, &by);
+        StartMove(p, bx, by, false, Then::PickUp, 0, x, y);
         return;
     }
     Session& s = sessions_[p.session];
@@ -840,7 +990,9 @@ void LivingWorld::UseItem(Session& s, Player& p, int slot) {
     auto item = s.ch.bag.find(slot);
     if (item == s.ch.bag.end()) return;
     const int code = item->second.first, kind = code & 0xFF;
-    const ItemDef& def = ItemOf(code);
+    static const sample::Item kNone{};
+    const sample::Item* found = sample::FindItem(code);
+    const sample::Item& def = found ? *found : kNone;
     Character& c = s.ch;
     const bool worn = std::find(c.equip.begin(), c.equip.end(), slot) != c.equip.end();
     auto consume = [&]() {
@@ -851,20 +1003,22 @@ void LivingWorld::UseItem(Session& s, Player& p, int slot) {
         return Rec("bag_charges", {{"charges", item->second.second}, {"slot", slot}});
     };
     if (kind == 1 || kind == 2) {
-        c.hp = std::min(c.maxHp, c.hp + def.hp);
-        c.mp = std::min(c.maxMp, c.mp + def.mp);
+        c.hp = std::min(c.maxHp, c.hp + def.hpRecovery);
+        c.mp = std::min(c.maxMp, c.mp + def.mpRecovery);
         Bytes body = Vitals(c);
         body += consume();
         ToOne(s, body);
         return;
     }
-    const int place = PlaceOf(kind, 0);
+    const int place = sample::PlaceOf(kind, 0);
     if (place >= 0) {
         if (worn) return;
         c.equip[place] = slot;
-        ToOne(s, Rec("own_equip", {{"place", place}, {"slot", slot}}));
-        if (place == 3 && p.weapon != WeaponTypeOf(kind)) {
-            p.weapon = WeaponTypeOf(kind);
+        Bytes body = Rec("own_equip", {{"place", place}, {"slot", slot}});
+        body += Resettle(c);
+        ToOne(s, body);
+        if (place == sample::kWeaponPlace && p.weapon != sample::WeaponTypeOf(kind)) {
+            p.weapon = sample::WeaponTypeOf(kind);
             ToAll(LookOf(p));
         }
         return;

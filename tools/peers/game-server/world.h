@@ -19,6 +19,12 @@
 //   - the map's three NPCs: 1 the merchant, 2 the smith, 3 the healer, whose
 //     windows and shops the trade serves;
 //   - gold and a potion on the ground by the spawn.
+// Nobody is walked onto a cell where a living monster, another character or
+// an NPC stands: a walk goes round what stands in its way and ends next to
+// a goal that is taken; a monster comes back to its home only when nobody
+// stands there. Every monster record carries the monster's status (1, drawn
+// plainly). A client's HP, MP and stamina stay within the maxima the client
+// computes from the same figures (MaximaOf).
 // Now and then (ambient life): the number of players as a system notice, an
 // announcement, night (light mode on) for the last third of every three
 // minutes, a keep-alive to everyone every 15 s, and regeneration of HP and
@@ -48,12 +54,13 @@
 //   2/11 cast        51 to all, the monster's hit or death as for an
 //                    attack, 33 with the MP; notice 1 without the MP
 //   2/33 use         potions 33 and 81 or 79; weapons and arrows 55 (and 19
-//                    to all for the weapon type); spell books 82 and 79;
+//                    to all for the weapon type, 33 when the maxima fell
+//                    below HP, MP or stamina); spell books 82 and 79;
 //                    the return scroll 119 to all and 79
 //   2/34 drop        79 (or 66 for gold) and 222 to all
 //   2/99 pick up     next to the item (after walking there): 77 to all, 233
 //                    to all; notice 9 with a full bag
-//   4/0 raise stat   66;  4/1 unequip: 55 with slot 0 (and 19)
+//   4/0 raise stat   66;  4/1 unequip: 55 with slot 0 (and 19; 33 as for 2/33)
 //   7/0              notice 99 with the number of players; 7/5 x y: warp
 //                    119 to all; 7/55: notice 88
 // A character created while the world runs starts with a dagger, two red
@@ -80,6 +87,7 @@ struct LivingOptions {
     uint32_t seed = 1;
     bool life = true;  // false: --world-calm
     int tickMs = 100;
+    bool manual = false;  // no clock of its own: Advance drives the ticks (tests)
 };
 
 // Ticks of a step, walking and running.
@@ -107,6 +115,8 @@ class LivingWorld {
     // The client leaves (to the selection or for good): the others are told;
     // the character as the world left it (place, figures, bag).
     Character Leave(int session);
+    // The characters of the clients in the world, as the world holds them now.
+    std::vector<Character> Clients();
     // Answers one request of the client in the world.
     void Request(int session, const Bytes& request);
     // The trade's view of the client's belongings: the world's character into
@@ -114,11 +124,29 @@ class LivingWorld {
     void ShareBelongings(int session, Character* c);
     void TakeBelongings(int session, const Character& c);
 
+    // With LivingOptions::manual: runs that many ticks now (once a client
+    // has entered, as the clock would).
+    void Advance(int ticks);
+    // Who stands where as the world holds it, for tests.
+    struct ActorView {
+        int index, x, y;
+        int kind;    // monsters: the type; characters: the class
+        int weapon;  // characters
+        int status;  // monsters: what their records carry
+        bool alive;
+    };
+    struct View {
+        std::vector<ActorView> monsters, characters;
+        std::vector<Character> clients;  // the clients' characters, by session
+    };
+    View Look();
+
   private:
     struct Monster {
         int index, type, homeX, homeY, x, y, hp, maxHp, exp;
         bool alive = true;
         int64_t respawnTick = -1;
+        int status = 1;  // drawn plainly (2 and 3 would tint it)
     };
     struct GroundItem {
         int index, x, y, code, amount;
@@ -142,6 +170,8 @@ class LivingWorld {
         Character ch;
     };
 
+    // A client's character with its place and weapon in the world.
+    Character Current(int session) const;
     void TickLoop();
     void Tick();
     void Ambient();
@@ -149,6 +179,12 @@ class LivingWorld {
     void StepPlayer(Player& p);
     void StartMove(Player& p, int x, int y, bool run, Then then, int target, int tx, int ty);
     void Arrived(Player& p);
+    void Blocked(Player& p);
+    // Whether a living monster or a character other than `self` stands there.
+    bool Occupied(int x, int y, int self) const;
+    // The free cell next to (x, y) nearest to the player, or (x, y) itself
+    // when none is free.
+    void CellBeside(const Player& p, int x, int y, int* ox, int* oy) const;
 
     void Chat(Session& s, Player& p, const Bytes& payload);
     void Attack(Player& p, int monster);
@@ -159,6 +195,9 @@ class LivingWorld {
     void Drop(Session& s, Player& p, int slot, int amount);
     void Cast(Session& s, Player& p, int spell, uint32_t target);
     void GainExp(Session& s, Player& p, int exp);
+    // The maxima after a change of the figures or of what is worn; the
+    // vitals record when that lowered HP, MP or stamina (else empty).
+    Bytes Resettle(Character& c) const;
     void Respawn(Monster& m);
 
     void ToAll(const Bytes& body);
@@ -195,6 +234,15 @@ class LivingWorld {
 // What the world gives a character made in it: a dagger (bag slot 1), two
 // red potions (slots 2 and 3) and 300 gold.
 void StarterKit(Character* c);
+
+// The maxima the client computes from a character's figures: its class (the
+// faction), level and base stats with the bonuses of what it wears.
+struct Maxima {
+    int hp, mp, stamina;
+};
+Maxima MaximaOf(const Character& c);
+// Sets maxHp and maxMp to those and holds HP, MP and stamina within them.
+void SettleFigures(Character* c);
 
 // Wansung (CP949) text to the Johab form the client's typed line makes.
 Bytes ToJohab(const std::string& wansung);

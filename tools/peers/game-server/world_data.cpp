@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace gameserver {
 namespace {
 
@@ -226,6 +229,121 @@ bool LoadWorld(const std::string& path, World* world) {
     return true;
 }
 
+namespace {
+
+template <size_t N>
+std::string Joined(const std::array<int, N>& values) {
+    std::string s;
+    for (size_t i = 0; i < N; ++i) s += (i ? "," : "") + std::to_string(values[i]);
+    return s;
+}
+
+std::string CharacterLine(const Character& c) {
+    std::string s = "character index=" + std::to_string(c.index) + " name=" + c.name;
+    auto field = [&](const char* name, const std::string& value) {
+        s += std::string(" ") + name + "=" + value;
+    };
+    auto number = [&](const char* name, int64_t value) { field(name, std::to_string(value)); };
+    number("class", c.charClass);
+    number("level", c.level);
+    number("attack", c.attack);
+    number("defence", c.defence);
+    field("stats", Joined(c.stats));
+    number("stamina", c.stamina);
+    number("magic", c.magic);
+    field("pairs", Joined(c.pairs));
+    field("equip", Joined(c.equip));
+    // bag=slot:code:charges,... and spells=id:level,..., left out when empty.
+    auto listed = [&](const char* name, const auto& entries, auto entry) {
+        std::string list;
+        for (const auto& [key, value] : entries)
+            list += (list.empty() ? "" : ",") + std::to_string(key) + ":" + entry(value);
+        if (!list.empty()) field(name, list);
+    };
+    listed("bag", c.bag, [](const std::pair<int, int>& item) {
+        return std::to_string(item.first) + ":" + std::to_string(item.second);
+    });
+    listed("spells", c.spells, [](int level) { return std::to_string(level); });
+    number("hp", c.hp);
+    number("mp", c.mp);
+    number("maxhp", c.maxHp);
+    number("maxmp", c.maxMp);
+    number("exp", c.exp);
+    number("nextexp", c.nextExp);
+    number("gold", c.gold);
+    number("guild", c.guild);
+    number("rank", c.rank);
+    number("weapon", c.weapon);
+    number("spell", c.spell);
+    number("x", c.x);
+    number("y", c.y);
+    field("quick", Joined(c.quick));
+    field("spellquick", Joined(c.spellQuick));
+    number("statpoints", c.statPoints);
+    number("spellpoints", c.spellPoints);
+    field("skills", Joined(c.skills));
+    number("portrait", c.portrait);
+    return s;
+}
+
+std::string NearbyLine(const NearbyCharacter& n) {
+    return "nearby index=" + std::to_string(n.index) + " x=" + std::to_string(n.x) +
+           " y=" + std::to_string(n.y) + " class=" + std::to_string(n.charClass) +
+           " weapon=" + std::to_string(n.weapon) + " state=" + std::to_string(n.state) +
+           " guild=" + std::to_string(n.guild) + " rank=" + std::to_string(n.rank) +
+           " name=" + n.name;
+}
+
+}  // namespace
+
+bool SaveWorld(const std::string& path, const World& world) {
+    std::string text =
+        "# velmora-game-server accounts (the format is in tools/peers/game-server/main.cpp),\n"
+        "# written back by the server\n";
+    text += "classes";
+    for (int8_t f : world.classFigures) text += " " + std::to_string(f);
+    text += "\nspawn " + std::to_string(world.spawnX) + " " + std::to_string(world.spawnY) + "\n";
+    for (const auto& [key, account] : world.accounts) {
+        text += "\naccount " + std::to_string(key) + " " + account.name + "\n";
+        for (const Character& c : account.characters) text += CharacterLine(c) + "\n";
+    }
+    if (!world.nearby.empty()) text += "\n";
+    for (const NearbyCharacter& n : world.nearby) text += NearbyLine(n) + "\n";
+
+    const std::string temp = path + ".tmp";
+    auto fail = [&](const char* what) {
+        std::fprintf(stderr, "game-server: cannot write %s (%s: %s); %s is left as it was\n",
+                     temp.c_str(), what, std::strerror(errno), path.c_str());
+        return false;
+    };
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("open");
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            unlink(temp.c_str());
+            return fail("write");
+        }
+        done += size_t(n);
+    }
+    if (fsync(fd) != 0) {
+        close(fd);
+        unlink(temp.c_str());
+        return fail("fsync");
+    }
+    if (close(fd) != 0) {
+        unlink(temp.c_str());
+        return fail("close");
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return fail("rename");
+    }
+    return true;
+}
+
 Bytes CharacterList(const Account& account) {
     Bytes b(kCharacterListSize, 0);
     Put32(b, 0, kListMagic);
@@ -318,6 +436,8 @@ Bytes NearbyList(const World& world, int ownIndex) {
 
 int32_t CreateCharacter(World* world, Account* account, int cls, const std::string& name) {
     if (cls < 0 || cls > 3 || name.empty()) return kCreateRefused;
+    for (char ch : name)
+        if (uint8_t(ch) <= ' ') return kCreateRefused;
     if (NameTaken(*world, name)) return kCreateNameTaken;
     if (account->characters.size() >= kSlotCount) return kCreateNoFreeSlot;
     if (world->nextIndex >= kMaxCharIndex) return kCreateRefused;

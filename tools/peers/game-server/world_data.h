@@ -72,6 +72,12 @@ struct World {
 // Reads the accounts file into world; false with a message on stderr
 // (naming the line) when a line does not parse.
 bool LoadWorld(const std::string& path, World* world);
+// Writes the world back in the accounts file's form (every field of every
+// character, so LoadWorld gives it back whole): into path + ".tmp" first,
+// flushed to the disk, then renamed over path, so the file is at every
+// moment the old one or the new one whole. False with a message on stderr;
+// the old file is then untouched. The caller holds the world's lock.
+bool SaveWorld(const std::string& path, const World& world);
 
 // The lobby's replies, built under the world's lock by the caller.
 Bytes CharacterList(const Account& account);
@@ -81,7 +87,9 @@ Bytes OwnCharacterRecord(const Character& c);
 Bytes NearbyHead(uint32_t length);
 Bytes NearbyList(const World& world, int ownIndex);
 // Adds a character of class `cls` named `name` to the account: the new
-// slot number, or one of the kCreate results.
+// slot number, or one of the kCreate results. A name with a blank or a
+// control byte is refused (kCreateRefused): the accounts file could not
+// hold it.
 int32_t CreateCharacter(World* world, Account* account, int cls, const std::string& name);
 
 }  // namespace gameserver
