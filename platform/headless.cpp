@@ -278,7 +278,10 @@ class HeadlessBackend : public internal::BackendOps {
         for (const ScriptEvent& e : due) Run(e);
         return true;
     }
-    void IdleTurn() override { AdvanceVirtualClock(1); }
+    // Only a loop on the thread that drives the clock moves it.
+    void IdleTurn() override {
+        if (internal::IsVirtualClockDriver()) AdvanceVirtualClock(1);
+    }
     void Shutdown() override {
         std::lock_guard<std::mutex> lk(g_mu);
         g_script.clear();
