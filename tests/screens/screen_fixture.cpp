@@ -156,6 +156,10 @@ void ScreenTest::SetUp() {
     g_receiveStatus = 0;
     ForgetLateLobbyBytes();
     SetFade(0, kFadeNone);
+    // The clock starts afresh with each case, maybe before where the case
+    // before left it: no stamp of that case may lie ahead of it.
+    g_fadeStamp = 0;
+    g_clock = CClock();
     SoundInit();
     plat::headless::ClearLog();
     g_clock.Update();
