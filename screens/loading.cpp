@@ -1,5 +1,6 @@
 #include "screens/loading.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -111,9 +112,12 @@ void LoadingScreenThread() {
             case LoadingFade::kFading:
                 // Until the next step the picture stays as it is: wait for
                 // the step, unless this turn made one (the next shows it).
+                // A stamp ahead of the clock waits no longer than a step.
                 if (g_fadeAlpha.load(std::memory_order_relaxed) == alpha)
-                    untilStep = app::ClockDiff(
-                        g_fadeStamp.load(std::memory_order_relaxed) + kFadeStepAfter, now);
+                    untilStep = std::min(
+                        kFadeStepAfter,
+                        app::ClockDiff(g_fadeStamp.load(std::memory_order_relaxed) + kFadeStepAfter,
+                                       now));
                 break;
         }
         PresentWorkSurface();
