@@ -208,6 +208,21 @@ TEST_F(LoadingScreenTest, TheFadeWaitsForItsNextStep) {
     EXPECT_LE(plat::headless::PresentCount() - moving, 2u * 26u + 2u);
 }
 
+// A step stamp ahead of the clock (a clock set back) keeps the thread
+// looking every step's time, not asleep until the clock has caught up.
+TEST_F(LoadingScreenTest, AStampAheadOfTheClockWaitsOneStepAtATime) {
+    StartLoadingScreen();
+    DriveClockUntil([] { return plat::headless::PresentCount() >= 2; }, 5000);
+    g_fadeStamp = static_cast<i32>(plat::TimeGetTime()) + 3600000;
+    SetFade(0, kFadeToBlack);
+    const u64 before = plat::headless::PresentCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the clock stands still
+    EXPECT_GE(plat::headless::PresentCount() - before, 5u);
+    EXPECT_EQ(g_fadeAlpha.load(), 0);  // no step is due
+    StopLoadingScreen();               // and the thread ends when asked
+    EXPECT_EQ(g_loadingState.load(), 2);
+}
+
 TEST_F(LoadingScreenTest, TheFadeModeAskedForBeforeTheThreadStartsIsKept) {
     // Game initialisation has asked for the end before the thread's first
     // turn: the thread must not take the request back.
