@@ -114,3 +114,16 @@ int RunFrame() {
     if (g_playPhase.load() == 0) ReturnToCharacterSelect();
     return 1;
 }
+
+i32 NextFrameDue() {
+    // A stamp of period p fires once more than p ms have passed: at stamp + p + 1.
+    i32 due = g_tickStamp + 5 + 1;
+    auto earlier = [&due](i32 t) {
+        if (app::ClockDiff(t, due) < 0) due = t;
+    };
+    earlier(g_renderStamp + (100 - g_frameLevel) + 1);
+    earlier(g_clock.stamp50 + 50 + 1);
+    earlier(g_clock.stamp100 + 100 + 1);
+    earlier(g_clock.stamp200 + 200 + 1);
+    return ActorsNextDue(due);
+}

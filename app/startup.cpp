@@ -40,6 +40,10 @@ u8 g_windowActive = 0;
 
 namespace {
 
+// Calls of the frame driver in a row that follow at once on the one before,
+// before the loop waits for the next millisecond.
+constexpr int kTurnsAtOnce = 8;
+
 // Leaves nothing running into static destruction.
 void StopBackgroundWork() {
     StopReceiveThread();
@@ -160,24 +164,35 @@ int RunStartup() {
     }
     SetMapPixelDepth(g_detectedDepth);
 
-    int result = 0;
-    if (InitGame()) {
-        for (;;) {
-            plat::Message m;
-            if (plat::PeekMessage(&m, false)) {
-                if (plat::GetMessage(&m) == 0) {
-                    result = static_cast<int>(m.wParam);
-                    break;
-                }
-                if (!plat::TranslateAccelerator(m)) plat::DispatchMessage(m);
-            } else if (g_windowActive) {
-                const int ran = RunFrame();
-                if (g_playPhase.load() == 2 || ran == 0) break;
-            } else {
-                plat::WaitMessage();
-            }
-        }
-    }
+    const int result = InitGame() ? RunMessageLoop() : 0;
     StopBackgroundWork();
     return result;
+}
+
+int RunMessageLoop() {
+    int atOnce = 0;
+    for (;;) {
+        plat::Message m;
+        if (plat::PeekMessage(&m, false)) {
+            if (plat::GetMessage(&m) == 0) return static_cast<int>(m.wParam);
+            if (!plat::TranslateAccelerator(m)) plat::DispatchMessage(m);
+        } else if (g_windowActive) {
+            const int ran = RunFrame();
+            if (g_playPhase.load() == 2 || ran == 0) return 0;
+            // Nothing is due before the frame driver's next stamp. A call
+            // that left work for the next one is followed at once, a few
+            // times in a row at most, so that a state that never settles
+            // still lets the loop wait for the next millisecond.
+            i32 due = NextFrameDue();
+            if (app::ClockDiff(due, g_clock.now) > 0) {
+                atOnce = 0;
+            } else if (++atOnce > kTurnsAtOnce) {
+                atOnce = 0;
+                due = g_clock.now + 1;
+            }
+            plat::WaitMessageUntil(static_cast<u32>(due));
+        } else {
+            plat::WaitMessage();
+        }
+    }
 }

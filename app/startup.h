@@ -28,3 +28,10 @@ int RunStartup();
 
 int InitGame();
 void ShutdownGame();
+// The message loop, once the player stands in the world: the quit code when
+// it takes the quit message, 0 when the play phase ends it. A turn without a
+// message calls the frame driver while the window is active, then waits for
+// what comes first: a message, the receive thread's hand-over or the time
+// the frame driver is next due; while the window is inactive it waits for a
+// message.
+int RunMessageLoop();

@@ -9,6 +9,7 @@
 #include "core/player.h"
 #include "net/game_socket.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 
 u8 g_receiveBuffer[kReceiveBufferSize];
 std::atomic<u16> g_receiveState{0};
@@ -30,6 +31,7 @@ void LoseConnection() {
     CloseGameSocket();
     g_connectionAlive = 0;
     g_playPhase = 2;
+    plat::PostWakeUp();  // the main loop ends at its next turn
 }
 
 void ReceiveThread() {
@@ -92,6 +94,8 @@ void HandleReceiveEvents(const plat::NetworkEvents& events) {
                                        static_cast<u16>(g_messageLength - g_receivePartial)) == 1) {
             g_receiveBuffer[g_messageLength] = 0;
             g_receiveState.store(2, std::memory_order_release);
+            // The main loop, waiting for its next stamp, takes it at once.
+            plat::PostWakeUp();
         }
     }
     if (events.events & plat::kNetClose) LoseConnection();

@@ -3,7 +3,9 @@
 // While the player is in the world the thread owns every read of the game
 // socket: it assembles one message at a time (a 10-byte header DE 01 02 03,
 // u16 body length, four unexamined bytes; then the body) in g_receiveBuffer
-// and hands the body over by setting g_receiveState to 2 (a release store).
+// and hands the body over by setting g_receiveState to 2 (a release store),
+// then posts a wake-up so that a main loop waiting for its next stamp takes
+// it at once (a lost connection posts one too).
 // The main thread reads the buffer only after an acquire load of 2, then
 // clears g_receiveStatus and stores 0 (release). g_receiveState is the only
 // synchronisation between them.

@@ -22,25 +22,33 @@ BackendOps* Ops() {
 }
 }  // namespace internal
 
-bool Init() {
-    const char* name = std::getenv("VELMORA_BACKEND");
-    if (name && std::strcmp(name, "headless") == 0) return InitWith(Backend::Headless);
-    if (name && *name && std::strcmp(name, "sdl") != 0) return false;
-    return InitWith(Backend::Sdl);
-}
+namespace {
 
-bool InitWith(Backend backend) {
+bool Start(Backend backend, bool programRun) {
     std::lock_guard<std::mutex> lk(g_initMu);
     if (g_ops.load()) return g_backend == backend;
     internal::ResetWindowService();
     internal::ResetDisplayService();
     internal::ResetDialogService();
     internal::BackendOps* ops =
-        backend == Backend::Sdl ? internal::StartSdl() : internal::StartHeadless();
+        backend == Backend::Sdl ? internal::StartSdl() : internal::StartHeadless(programRun);
     if (!ops) return false;
     g_backend = backend;
     g_ops.store(ops, std::memory_order_release);
     return true;
+}
+
+}  // namespace
+
+bool Init() {
+    const char* name = std::getenv("VELMORA_BACKEND");
+    if (name && std::strcmp(name, "headless") == 0) return Start(Backend::Headless, true);
+    if (name && *name && std::strcmp(name, "sdl") != 0) return false;
+    return Start(Backend::Sdl, true);
+}
+
+bool InitWith(Backend backend) {
+    return Start(backend, false);
 }
 
 void Shutdown() {

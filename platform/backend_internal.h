@@ -32,9 +32,14 @@ class BackendOps {
     // something (the headless back end moves its virtual clock to the next
     // scripted event).
     virtual bool AdvanceIdle() { return false; }
-    // A peek found nothing: a busy loop's turn (the headless back end lets
-    // one millisecond of its virtual clock pass, so a program that never
-    // waits still reaches its scripted events).
+    // The owner waits for the clock to reach `time`; true when the back end
+    // moved the clock towards it (the headless back end to its next scripted
+    // event or to `time`, whichever comes first) and queued what was due.
+    virtual bool AdvanceUntil(u32 /*time*/) { return false; }
+    // A peek found nothing, and the owner has not waited since its last
+    // peek: a busy loop's turn (the headless back end lets one millisecond
+    // of its virtual clock pass, so a loop that never waits still reaches
+    // its scripted events).
     virtual void IdleTurn() {}
     virtual void Shutdown() = 0;
 };
@@ -42,7 +47,9 @@ class BackendOps {
 // The running back end, or null.
 BackendOps* Ops();
 // Back-end factories; null when the back end cannot start.
-BackendOps* StartHeadless();
+// `paceAfterScript`: the program's own run, whose virtual clock keeps pace
+// with the real one once its input script is over (or when it has none).
+BackendOps* StartHeadless(bool paceAfterScript);
 BackendOps* StartSdl();
 
 // Input entry points: any thread. Positions are logical 640x480 pixels and are

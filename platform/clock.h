@@ -12,7 +12,8 @@ u32 GetTickCount();  // same clock, for seeding
 void Sleep(u32 ms);
 
 // Virtual clock for tests and the headless back end: TimeGetTime returns the
-// virtual value, Sleep advances it (and yields the thread briefly).
+// virtual value, Sleep advances it (and yields the thread briefly; when the
+// headless back end paces the clock, it takes as long in real time).
 void UseVirtualClock(bool on);
 bool VirtualClockActive();
 void SetVirtualClock(u32 now);

@@ -14,6 +14,7 @@
 
 #include "platform/backend_internal.h"
 #include "platform/clock.h"
+#include "platform/clock_internal.h"
 #include "platform/dialog.h"
 #include "platform/image.h"
 #include "platform/text.h"
@@ -46,6 +47,14 @@ struct ScriptEvent {
 std::vector<ScriptEvent> g_script;        // sorted by time
 std::vector<std::string> g_waitingShots;  // shots due before the first frame
 std::size_t g_next = 0;
+// The program's own run (not a test driving the back end): once its input
+// script is over the virtual clock keeps pace with the real one.
+bool g_paceAfterScript = false;
+
+// Under g_mu: paces the clock when the script is over and the run asks for it.
+void PaceWhenScriptOver() {
+    if (g_paceAfterScript && g_next >= g_script.size()) internal::PaceVirtualClock(true);
+}
 
 bool SaveFrame(const std::string& path, bool png);
 
@@ -236,6 +245,7 @@ class HeadlessBackend : public internal::BackendOps {
         {
             std::lock_guard<std::mutex> lk(g_mu);
             due = Due(TimeGetTime());
+            PaceWhenScriptOver();
         }
         for (const ScriptEvent& e : due) Run(e);
     }
@@ -248,17 +258,37 @@ class HeadlessBackend : public internal::BackendOps {
             if (static_cast<i32>(g_script[g_next].at - now) > 0)
                 SetVirtualClock(g_script[g_next].at);
             due = Due(TimeGetTime());
+            PaceWhenScriptOver();
         }
         for (const ScriptEvent& e : due) Run(e);
         return true;
     }
-    void IdleTurn() override { AdvanceVirtualClock(1); }
+    bool AdvanceUntil(u32 time) override {
+        std::vector<ScriptEvent> due;
+        {
+            std::lock_guard<std::mutex> lk(g_mu);
+            if (g_next >= g_script.size()) return false;
+            const u32 now = TimeGetTime();
+            const u32 next = g_script[g_next].at;
+            const u32 to = static_cast<i32>(next - time) < 0 ? next : time;
+            if (static_cast<i32>(to - now) > 0) SetVirtualClock(to);
+            due = Due(TimeGetTime());
+            PaceWhenScriptOver();
+        }
+        for (const ScriptEvent& e : due) Run(e);
+        return true;
+    }
+    // Only a loop on the thread that drives the clock moves it.
+    void IdleTurn() override {
+        if (internal::IsVirtualClockDriver()) AdvanceVirtualClock(1);
+    }
     void Shutdown() override {
         std::lock_guard<std::mutex> lk(g_mu);
         g_script.clear();
         g_next = 0;
         g_waitingShots.clear();
         g_logging = false;
+        g_paceAfterScript = false;
         UseVirtualClock(false);
     }
 };
@@ -378,6 +408,8 @@ bool LoadInputScript(const std::string& path) {
     std::lock_guard<std::mutex> lk(g_mu);
     g_script = std::move(events);
     g_next = 0;
+    if (!g_script.empty()) internal::PaceVirtualClock(false);
+    PaceWhenScriptOver();
     return true;
 }
 
@@ -408,7 +440,7 @@ void LogLine(const std::string& line) {
     headless::AppendLog(line);
 }
 
-BackendOps* StartHeadless() {
+BackendOps* StartHeadless(bool paceAfterScript) {
     {
         std::lock_guard<std::mutex> lk(headless::g_mu);
         headless::g_frame.clear();
@@ -421,6 +453,7 @@ BackendOps* StartHeadless() {
         const char* logFile = std::getenv("VELMORA_HEADLESS_LOG");
         headless::g_logFile = logFile ? logFile : "";
         headless::g_logging = true;
+        headless::g_paceAfterScript = paceAfterScript;
     }
     UseVirtualClock(true);
     const char* script = std::getenv("VELMORA_INPUT_SCRIPT");
@@ -429,6 +462,10 @@ BackendOps* StartHeadless() {
         std::lock_guard<std::mutex> lk(headless::g_mu);
         headless::g_logging = false;
         return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lk(headless::g_mu);
+        headless::PaceWhenScriptOver();
     }
     return new headless::HeadlessBackend();
 }

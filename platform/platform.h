@@ -21,7 +21,12 @@ enum class Backend { Sdl, Headless };
 // "headless"; another name fails). Returns false when it cannot start (no
 // display for SDL, an unreadable input script for headless). The thread that
 // calls it owns the message queue until CreateMainWindow names its own.
+// This is the program's own start: a headless back end started so keeps its
+// virtual clock in step with the real one once its input script is over (or
+// from the start, without one), so that a run waiting to be closed is idle.
 bool Init();
+// The named back end, for tests: a headless one keeps a purely virtual clock
+// that only the tests' sleeps and waits move.
 bool InitWith(Backend backend);
 // Stops the back end: closes the window, the audio device (AudioClose) and
 // the platform thread, and wakes threads waiting in SendMessage. Threads that

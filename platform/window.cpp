@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/backend_internal.h"
+#include "platform/clock.h"
+#include "platform/clock_internal.h"
 #include "platform/display.h"
 
 namespace plat {
@@ -42,6 +44,12 @@ std::atomic<std::thread::id> g_owner{};
 bool g_quit = false;
 int g_quitCode = 0;
 u64 g_wakeGeneration = 0;
+// A wake-up posted for the owner's timed wait (under g_mu).
+bool g_wakeUp = false;
+// The owner's timed waits, for tests (under g_mu).
+OwnerWait g_ownerWait;
+// The owner has waited since its last peek that found nothing (under g_mu).
+bool g_waitedSincePeek = false;
 // Input as the back end reported it (under g_mu).
 bool g_leftDown = false;
 bool g_rightDown = false;
@@ -216,6 +224,9 @@ void ResetWindowService() {
     g_owner = std::this_thread::get_id();
     g_quit = false;
     g_quitCode = 0;
+    g_wakeUp = false;
+    g_ownerWait = OwnerWait{};
+    g_waitedSincePeek = false;
     g_leftDown = g_rightDown = false;
     g_displayUp = false;
     g_active = true;
@@ -399,8 +410,11 @@ bool PeekMessage(Message* out, bool remove) {
         if (remove) g_quit = false;
         return true;
     }
+    // A loop that waits between its peeks lets the clock move itself.
+    const bool waited = g_waitedSincePeek;
+    g_waitedSincePeek = false;
     lk.unlock();
-    if (internal::BackendOps* ops = internal::Ops()) ops->IdleTurn();
+    if (internal::BackendOps* ops = internal::Ops(); ops && !waited) ops->IdleTurn();
     return false;
 }
 
@@ -433,6 +447,69 @@ void WaitMessage() {
             return !g_queue.empty() || !g_sends.empty() || g_quit || gen != g_wakeGeneration;
         });
     }
+}
+
+bool WaitMessageUntil(u32 time) {
+    if (!IsOwner()) return false;
+    auto reached = [time] { return static_cast<i32>(TimeGetTime() - time) >= 0; };
+    std::unique_lock<std::mutex> lk(g_mu);
+    const u64 gen = g_wakeGeneration;
+    auto woken = [&] {
+        return !g_queue.empty() || !g_sends.empty() || g_quit || g_wakeUp ||
+               gen != g_wakeGeneration;
+    };
+    bool result = false;
+    for (;;) {
+        lk.unlock();
+        if (internal::BackendOps* ops = internal::Ops()) ops->Pump();
+        lk.lock();
+        RunSendsLocked(lk);
+        if (!g_queue.empty() || g_quit || g_wakeUp || gen != g_wakeGeneration) {
+            g_wakeUp = false;
+            result = true;
+            break;
+        }
+        if (reached()) break;
+        lk.unlock();
+        internal::BackendOps* ops = internal::Ops();
+        const bool moved = ops && ops->AdvanceUntil(time);
+        const bool virtualClock = VirtualClockActive();
+        const bool driver = virtualClock && internal::IsVirtualClockDriver();
+        const bool paced = driver && internal::VirtualClockPaced();
+        // The virtual clock's driver moves it itself, unless it is paced.
+        if (!moved && driver && !paced) SetVirtualClock(time);
+        lk.lock();
+        if (moved || (driver && !paced)) continue;
+        if (!g_ownerWait.waiting) ++g_ownerWait.count;
+        g_ownerWait.waiting = true;
+        g_ownerWait.until = time;
+        if (virtualClock && !driver) {
+            // The driver moves the clock without telling anyone: look again
+            // every little while.
+            g_cv.wait_for(lk, std::chrono::microseconds(200), woken);
+        } else {
+            const internal::RealTime since = std::chrono::steady_clock::now();
+            g_cv.wait_until(lk, internal::RealMomentOf(time), woken);
+            if (paced) internal::VirtualClockWaited(since, time);
+        }
+    }
+    g_ownerWait.waiting = false;
+    g_waitedSincePeek = true;
+    return result;
+}
+
+void PostWakeUp() {
+    std::lock_guard<std::mutex> lk(g_mu);
+    g_wakeUp = true;
+    g_cv.notify_all();
+}
+
+OwnerWait CurrentOwnerWait() {
+    std::lock_guard<std::mutex> lk(g_mu);
+    OwnerWait w = g_ownerWait;
+    // A wait that something has already ended counts as over.
+    if (!g_queue.empty() || !g_sends.empty() || g_quit || g_wakeUp) w.waiting = false;
+    return w;
 }
 
 bool PostMessage(WindowId window, u32 message, WParam wParam, LParam lParam) {

@@ -94,6 +94,27 @@ LResult DefWindowProc(WindowId window, u32 message, WParam wParam, LParam lParam
 bool PeekMessage(Message* out, bool remove);  // never waits
 int GetMessage(Message* out);                 // waits; 0 when it took kMsgQuit
 void WaitMessage();                           // returns when a message is queued
+// Waits until a message is queued, a wake-up is posted (PostWakeUp) or the
+// clock (TimeGetTime) reaches `time`, whichever comes first, and takes
+// nothing from the queue: true when a message or a wake-up ended it, false
+// at the time (at once when it has come). On the virtual clock its driver
+// moves the clock on to `time` (the headless back end first to the scripted
+// events before it); another thread waits until the driver has moved it.
+bool WaitMessageUntil(u32 time);
+// Any thread: ends the queue owner's WaitMessageUntil, or its next one at
+// once. It carries no message: it tells the owner that something outside
+// the window (the receive thread's mailbox) wants a turn.
+void PostWakeUp();
+// For tests that move the virtual clock from another thread while the owner
+// waits: how many WaitMessageUntil calls have begun to wait so far, and the
+// time the one waiting now waits for (`waiting` false when none waits, or
+// when a message or a wake-up has already ended its wait).
+struct OwnerWait {
+    u64 count = 0;
+    bool waiting = false;
+    u32 until = 0;
+};
+OwnerWait CurrentOwnerWait();
 bool PostMessage(WindowId window, u32 message, WParam wParam, LParam lParam);  // any thread
 void PostQuitMessage(int exitCode);
 // Updates the key state for key and button messages, then calls the procedure.

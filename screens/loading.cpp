@@ -1,5 +1,6 @@
 #include "screens/loading.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -20,6 +21,8 @@ namespace {
 constexpr u16 kWhite = 0xFFFF;
 // How long game initialisation sleeps between two looks at the thread's end.
 constexpr u32 kWaitStep = 5;
+// A fade steps once more than 4 ms have passed since its last step.
+constexpr i32 kFadeStepAfter = 5;
 
 std::thread g_loadingThread;
 // Counts the thread's turns (and its end), so that the waiting side can tell
@@ -97,6 +100,8 @@ void LoadingScreenThread() {
         CopyImageToWorkSurface(g_backdrop);
         DrawLoadingBar(g_workPixels, g_loadProgress.load(std::memory_order_relaxed),
                        g_workPitchPixels);
+        const i32 alpha = g_fadeAlpha.load(std::memory_order_relaxed);
+        i32 untilStep = 0;
         switch (LoadingFadeFrame(now)) {
             case LoadingFade::kIdle:
                 plat::Sleep(50);
@@ -105,10 +110,19 @@ void LoadingScreenThread() {
                 g_loadingScreen.store(0, std::memory_order_relaxed);
                 break;
             case LoadingFade::kFading:
+                // Until the next step the picture stays as it is: wait for
+                // the step, unless this turn made one (the next shows it).
+                // A stamp ahead of the clock waits no longer than a step.
+                if (g_fadeAlpha.load(std::memory_order_relaxed) == alpha)
+                    untilStep = std::min(
+                        kFadeStepAfter,
+                        app::ClockDiff(g_fadeStamp.load(std::memory_order_relaxed) + kFadeStepAfter,
+                                       now));
                 break;
         }
         PresentWorkSurface();
         CountTurn();
+        if (untilStep > 0) plat::Sleep(static_cast<u32>(untilStep));
     }
     g_loadingState.store(2, std::memory_order_release);
     CountTurn();

@@ -407,7 +407,7 @@ void StepCharacter(i32 index, CharInfo& c, const Now& t) {
         }
     }
     // The speech bubble goes 15 seconds after the speech arrived.
-    if (app::ClockPassed(t.now, c.speechTime, 15000)) c.speechShown = 0;
+    if (t.Passed(c.speechTime, 15000)) c.speechShown = 0;
 }
 
 }  // namespace actors

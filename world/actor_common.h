@@ -44,11 +44,22 @@ struct Hearing {
 };
 Hearing HearingAt(i32 x, i32 y);
 
-// The clock of this call.
+// The clock of this call, and when the first interval that a step tested and
+// found still running ends (so the caller knows when the next call is due).
 struct Now {
     i32 now, stamp50, stamp100, stamp200;
+    // Milliseconds from `now` to the end of the first running interval
+    // tested so far; kNoneRunning when none.
+    static constexpr i32 kNoneRunning = 0x7FFFFFFF;
+    mutable i32 untilDue = kNoneRunning;
     // "stamp + period < now" on the wrapping clock.
-    bool Passed(i32 stamp, i32 period) const { return app::ClockPassed(now, stamp, period); }
+    bool Passed(i32 stamp, i32 period) const {
+        if (app::ClockPassed(now, stamp, period)) return true;
+        // It passes once the clock reaches stamp + period + 1.
+        const i64 left = static_cast<i64>(period) + 1 - app::ClockDiff(now, stamp);
+        if (left < untilDue) untilDue = static_cast<i32>(left);
+        return false;
+    }
 };
 
 void StepCharacter(i32 index, CharInfo& c, const Now& t);

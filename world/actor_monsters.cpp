@@ -298,7 +298,7 @@ void StepNpc(NpcInfo& p, const Now& t) {
         }
         p.stamp = t.now;
     }
-    if (app::ClockPassed(t.now, p.speechTime, 30000)) p.speechShown = 0;
+    if (t.Passed(p.speechTime, 30000)) p.speechShown = 0;
 }
 
 }  // namespace actors

@@ -147,19 +147,68 @@ void ClearActorCell(i32 x, i32 y) {
 
 }  // namespace actors
 
+namespace {
+
+// What the last UpdateActors call left for the next one.
+i32 g_lastStepTime = 0;
+i32 g_untilDue = actors::Now::kNoneRunning;
+bool g_actorChanged = false;
+
+// What a step may change that the next call acts on: a new state acts at
+// once, a new stamp starts an interval whose end only the next call's
+// test records.
+struct Pace {
+    u8 state, pending;
+    i32 frame, stamp;
+    template <typename Actor>
+    static Pace Of(const Actor& a) {
+        return {a.state, a.pending, a.frame, a.stamp};
+    }
+    bool operator!=(const Pace& o) const {
+        return state != o.state || pending != o.pending || frame != o.frame || stamp != o.stamp;
+    }
+};
+
+}  // namespace
+
 void UpdateActors() {
     const actors::Now t{g_clock.now, g_clock.stamp50, g_clock.stamp100, g_clock.stamp200};
+    bool changed = false;
     const i32 chars =
         g_visibleCharCount < kVisibleCharCapacity ? g_visibleCharCount : kVisibleCharCapacity;
     for (i32 i = 0; i < chars; ++i) {
         const i32 index = g_visibleChars[i];
-        if (CharInfo* c = FindCharacter(index)) actors::StepCharacter(index, *c, t);
+        if (CharInfo* c = FindCharacter(index)) {
+            const Pace before = Pace::Of(*c);
+            const i32 motion = c->motionStamp;
+            actors::StepCharacter(index, *c, t);
+            changed |= Pace::Of(*c) != before || c->motionStamp != motion;
+        }
     }
     const i32 monsters = g_visibleMonsterCount < kVisibleMonsterCapacity ? g_visibleMonsterCount
                                                                          : kVisibleMonsterCapacity;
     for (i32 i = 0; i < monsters; ++i) {
         const i32 index = g_visibleMonsters[i];
-        if (MonsterInfo* m = FindMonster(index)) actors::StepMonster(index, *m, t);
+        if (MonsterInfo* m = FindMonster(index)) {
+            const Pace before = Pace::Of(*m);
+            actors::StepMonster(index, *m, t);
+            changed |= Pace::Of(*m) != before;
+        }
     }
-    for (i32 i = 1; i < kNpcCapacity; ++i) actors::StepNpc(g_npcs[i], t);
+    for (i32 i = 1; i < kNpcCapacity; ++i) {
+        const i32 stamp = g_npcs[i].stamp;
+        actors::StepNpc(g_npcs[i], t);
+        changed |= g_npcs[i].stamp != stamp;
+    }
+    g_lastStepTime = t.now;
+    g_untilDue = t.untilDue;
+    g_actorChanged = changed;
+}
+
+i32 ActorsNextDue(i32 latest) {
+    if (g_actorChanged) return g_lastStepTime;
+    if (g_untilDue == actors::Now::kNoneRunning) return latest;
+    const i32 due =
+        static_cast<i32>(static_cast<u32>(g_lastStepTime) + static_cast<u32>(g_untilDue));
+    return app::ClockDiff(due, latest) < 0 ? due : latest;
 }

@@ -67,6 +67,14 @@ enum class MonsterCommand : u8 {
 };
 
 void UpdateActors();
+// When the next call of UpdateActors has something to do, as the last call
+// left the actors (the clock's own stamps, which pace the walks and idling,
+// are the caller's to add): the last call's time when it changed an actor's
+// state, frame, pending command or stamps (the next call acts on a new state
+// at once, and learns when a new interval ends); otherwise the time the
+// first interval an actor waits on ends, or `latest` when that is later or
+// none runs.
+i32 ActorsNextDue(i32 latest);
 // Facing 0..7 (0 up, clockwise) from cell (x1, y1) toward cell (x2, y2), as
 // seen on the screen.
 int GetDirection8(u16 x1, u16 y1, u16 x2, u16 y2);

@@ -12,7 +12,9 @@
 
 #include "app/frame.h"
 #include "app/startup.h"
+#include "core/game_clock.h"
 #include "core/game_state.h"
+#include "display/fade.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/support/support.h"
@@ -33,6 +35,11 @@ class StartupFixture : public ::testing::Test {
         ASSERT_TRUE(plat::InitWith(plat::Backend::Headless));
         ResetMessageState();
         ResetFrameStamps();
+        // The clock starts afresh with each case, maybe before where the case
+        // before left it: no stamp of that case may lie ahead of it.
+        SetFade(0, kFadeNone);
+        g_fadeStamp = 0;
+        g_clock = CClock();
         g_playPhase = 1;
         g_inWorld = 0;
         g_windowActive = 0;

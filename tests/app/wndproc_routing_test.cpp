@@ -83,6 +83,7 @@ class MouseRoutingWndProc : public ::testing::Test {
         g_rightClick = 0;
         g_inputEnabled = 0;
         g_numberBoxPurpose = 0;
+        g_dropGoldAmount = 0;  // a gold drop of another case would ride along
         g_bagScroll = 0;
         EndPressedLooks();
         g_sent.clear();

@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Processor use of velmora per screen, with the SDL back end under Xvfb.
 
-    tests/e2e/measure_cpu.py [BUILD]      (BUILD defaults to ./build)
+    tests/e2e/measure_cpu.py [BUILD [DISPLAY]]   (BUILD defaults to ./build,
+                                                  DISPLAY to :77)
 
-Starts Xvfb on :77 (640x480, so the window lies at the screen's origin), the
-login, update and game servers on the ports ./run uses (the living world),
-and the program in a fresh sample folder; plays the session by XTest key and
-button events (login, the selection, the world, the main menu, the window
-unmapped and mapped again) and prints, for five seconds of each, the share
-of one core the program used, and per thread.  Needs Xvfb and libXtst.
+Starts Xvfb on DISPLAY (640x480, so the window lies at the screen's origin),
+the login, update and game servers on the ports ./run uses (the living
+world), and the program in a fresh sample folder; plays the session by XTest
+key and button events (login, the selection, the world, the main menu, the
+frame level raised to 99 on its slider, the window unmapped and mapped
+again) and prints, for five seconds of each, the share of one core the
+program's process used, and per thread; at the end one summary line per
+screen: the process and its main thread.  Run it in a private network
+namespace (unshare -n) when the ports may be taken.  Needs Xvfb and libXtst.
 """
 import ctypes, ctypes.util, os, re, subprocess, sys, time
 import tempfile
-B=os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build'); K=tempfile.mkdtemp(prefix='vcpu-')+'/kit'; D=':77'
+B=os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build'); K=tempfile.mkdtemp(prefix='vcpu-')+'/kit'; D=sys.argv[2] if len(sys.argv) > 2 else ':77'
 x11=ctypes.CDLL('libX11.so.6'); xt=ctypes.CDLL('libXtst.so.6')
 x11.XOpenDisplay.restype=ctypes.c_void_p; x11.XOpenDisplay.argtypes=[ctypes.c_char_p]
 x11.XKeysymToKeycode.argtypes=[ctypes.c_void_p, ctypes.c_ulong]; x11.XKeysymToKeycode.restype=ctypes.c_ubyte
@@ -47,14 +51,18 @@ def threads(pid):
             g=f.rsplit(')',1)[1].split(); out[t]=(name,int(g[11])+int(g[12]))
         except OSError: pass
     return out
+summary=[]
 def measure(name, secs=5):
     t0=ticks(prog.pid); th0=threads(prog.pid); w0=time.time(); time.sleep(secs); t1=ticks(prog.pid); th1=threads(prog.pid); w1=time.time()
-    hz=os.sysconf('SC_CLK_TCK'); per=[]
+    hz=os.sysconf('SC_CLK_TCK'); per=[]; main=0.0
     for t,(n,v) in th1.items():
         if t in th0:
             u=100.0*(v-th0[t][1])/hz/(w1-w0)
+            if t==str(prog.pid): main=u
             if u>=0.5: per.append('%s:%s %.0f%%'%(n,t,u))
-    print('%-28s %5.1f %% of one core  [%s]'%(name, 100.0*(t1-t0)/hz/(w1-w0), ', '.join(per))); sys.stdout.flush()
+    total=100.0*(t1-t0)/hz/(w1-w0)
+    summary.append((name, total, main))
+    print('%-40s %5.1f %% of one core  [%s]'%(name, total, ', '.join(per))); sys.stdout.flush()
 def key(ks):
     kc=x11.XKeysymToKeycode(d, ks); xt.XTestFakeKeyEvent(d,kc,1,0); x11.XFlush(d); time.sleep(0.05); xt.XTestFakeKeyEvent(d,kc,0,0); x11.XFlush(d); time.sleep(0.08)
 def click(x,y,n=1):
@@ -76,13 +84,18 @@ measure('character selection')
 click(120,150,2); time.sleep(6)
 click(350,360); time.sleep(1)
 measure('world (standing)')
-key(0xff1b); time.sleep(0.5); measure('world, main menu open'); key(0xff1b)
+key(0xff1b); time.sleep(0.5); measure('world, main menu open')
+# The "Frame Level" slider's right end: level 99, a frame every 2 ms.
+click(419, 240); time.sleep(0.5); measure('world, main menu open, frame level 99')
+key(0xff1b); time.sleep(0.5); measure('world (standing), frame level 99')
 wins=toplevel()
 for w in wins: x11.XUnmapWindow(d, w)
 x11.XFlush(d); time.sleep(1); measure('world, minimised (unmapped)')
 for w in wins: x11.XMapWindow(d, w)
-x11.XFlush(d); time.sleep(1); measure('world, restored')
+x11.XFlush(d); time.sleep(1); measure('world, restored (frame level 99)')
 prog.terminate(); prog.wait()
+print('\nsummary (share of one core: the program / its main thread)')
+for name, total, main in summary: print('  %-40s %5.1f %%   %5.1f %%'%(name, total, main))
 for p in peers: p.terminate()
 xvfb.terminate()
 import shutil

@@ -10,6 +10,8 @@
 #include "net/game_socket.h"
 #include "net/receive.h"
 #include "platform/clock.h"
+#include "platform/platform.h"
+#include "platform/window.h"
 #include "tests/net/game_server.h"
 
 namespace {
@@ -147,6 +149,44 @@ TEST_F(Framing, AReadReportedWithAnErrorReadsNothing) {
     EXPECT_EQ(g_receiveState.load(), 0);
     EXPECT_EQ(g_receivePartial, 0);
     EXPECT_EQ(g_chunks.size(), 1u);
+}
+
+// A main thread that waits for its next stamp is woken by a whole message
+// handed over and by the connection's end, not by a part of a message.
+TEST_F(Framing, TheHandOverAndALostConnectionWakeTheWaitingMainThread) {
+    std::vector<u8> m = Message({0x2C, 0x01});
+    std::vector<u8> bad = Message({1});
+    bad[0] = 0;
+    struct Case {
+        const char* what;
+        std::vector<std::vector<u8>> turns;
+        plat::NetworkEvents events;
+        bool wakes;
+    } cases[] = {
+        {"a whole message", {m}, kRead, true},
+        {"a header only", {{m.begin(), m.begin() + 10}}, kRead, false},
+        {"a part of the header", {{m.begin(), m.begin() + 4}}, kRead, false},
+        {"the header, then the body",
+         {{m.begin(), m.begin() + 10}, {m.begin() + 10, m.end()}},
+         kRead,
+         true},
+        {"a close", {{}}, plat::NetworkEvents{plat::kNetClose, 0, 0}, true},
+        {"a header without its magic", {bad}, kRead, true},
+    };
+    ASSERT_TRUE(plat::InitWith(plat::Backend::Headless));
+    ASSERT_NE(plat::CreateMainWindow(
+                  "t", [](plat::WindowId w, u32 msg, plat::WParam wp,
+                          plat::LParam lp) { return plat::DefWindowProc(w, msg, wp, lp); }),
+              0);
+    for (const Case& c : cases) {
+        SetUp();
+        for (const std::vector<u8>& t : c.turns) Turn(t, c.events);
+        const u32 start = plat::TimeGetTime();
+        EXPECT_EQ(plat::WaitMessageUntil(start + 100), c.wakes) << c.what;
+        EXPECT_EQ(plat::TimeGetTime() - start, c.wakes ? 0u : 100u) << c.what;
+        ApplyDisconnectionLine();
+    }
+    plat::Shutdown();
 }
 
 // The thread and the mailbox against the game server.

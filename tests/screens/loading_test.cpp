@@ -185,6 +185,44 @@ TEST_F(LoadingScreenTest, ALoadThatFinishesAtOnceStillFadesAndHandsBack) {
     EXPECT_EQ(plat::headless::PresentCount(), after);
 }
 
+// Between two steps of the fade the picture stays as it is: the thread
+// draws the turn after a step and then waits for the next one. With the
+// clock stopped it draws a turn every few milliseconds of real time at most
+// (a thread that drew without waiting would draw hundreds).
+TEST_F(LoadingScreenTest, TheFadeWaitsForItsNextStep) {
+    StartLoadingScreen();
+    g_loadProgress = 100.0f;
+    DriveClockUntil([] { return plat::headless::PresentCount() >= 2; }, 5000);
+    SetFade(0, kFadeToBlack);
+    const u64 before = plat::headless::PresentCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the clock stands still
+    const u64 stopped = plat::headless::PresentCount() - before;
+    EXPECT_LT(stopped, 150u);
+    EXPECT_EQ(g_fadeAlpha.load(), 10);  // one step: the clock has not moved
+    // As the clock moves the fade runs to its end, a turn or two per step.
+    const u64 moving = plat::headless::PresentCount();
+    DriveClockUntil([] { return g_loadingState.load() == 2; }, 3000);
+    EXPECT_EQ(g_loadingState.load(), 2);
+    EXPECT_EQ(g_fadeMode.load(), kFadeLoadingEnded);
+    EXPECT_GE(plat::headless::PresentCount() - moving, 25u);
+    EXPECT_LE(plat::headless::PresentCount() - moving, 2u * 26u + 2u);
+}
+
+// A step stamp ahead of the clock (a clock set back) keeps the thread
+// looking every step's time, not asleep until the clock has caught up.
+TEST_F(LoadingScreenTest, AStampAheadOfTheClockWaitsOneStepAtATime) {
+    StartLoadingScreen();
+    DriveClockUntil([] { return plat::headless::PresentCount() >= 2; }, 5000);
+    g_fadeStamp = static_cast<i32>(plat::TimeGetTime()) + 3600000;
+    SetFade(0, kFadeToBlack);
+    const u64 before = plat::headless::PresentCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the clock stands still
+    EXPECT_GE(plat::headless::PresentCount() - before, 5u);
+    EXPECT_EQ(g_fadeAlpha.load(), 0);  // no step is due
+    StopLoadingScreen();               // and the thread ends when asked
+    EXPECT_EQ(g_loadingState.load(), 2);
+}
+
 TEST_F(LoadingScreenTest, TheFadeModeAskedForBeforeTheThreadStartsIsKept) {
     // Game initialisation has asked for the end before the thread's first
     // turn: the thread must not take the request back.

@@ -155,9 +155,10 @@ void ScreenTest::SetUp() {
     g_receivePartial = 0;
     g_receiveStatus = 0;
     SetFade(0, kFadeNone);
-    // The virtual clock starts again from the real one, which may lie
-    // behind the last test's stamps.
+    // The clock starts afresh with each case, maybe before where the case
+    // before left it: no stamp of that case may lie ahead of it.
     g_fadeStamp = 0;
+    g_clock = CClock();
     SoundInit();
     plat::headless::ClearLog();
     g_clock.Update();

@@ -536,6 +536,7 @@ class EffectsGoldenTest : public ::testing::Test {
         c.animation = animation;
         c.direction = dir;
         c.frame = frame;
+        c.offX = c.offY = 0;  // a record's reset keeps a walk's offsets
         g_map.actorGrid[y * g_map.width + x] = static_cast<u32>(index);
     }
     static void MonsterAt(i32 index, i32 type, i32 x, i32 y, i32 animation, i32 dir, i32 frame) {
@@ -548,6 +549,7 @@ class EffectsGoldenTest : public ::testing::Test {
         m.animation = animation;
         m.direction = dir;
         m.frame = frame;
+        m.offX = m.offY = 0;
         g_map.actorGrid[y * g_map.width + x] = kMonsterCodeBase + static_cast<u32>(index);
     }
     // Lets the effects run for `ms` milliseconds.

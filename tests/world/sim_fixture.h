@@ -40,6 +40,9 @@ class SimFixture : public ::testing::Test {
         SeedRandom(1);
         SetFade(0, kFadeNone);
         plat::UseVirtualClock(true);
+        // Every case starts with the clock's stamps behind it, whatever time
+        // the case before ended at.
+        g_clock = CClock();
         SetNow(100000);
         ASSERT_EQ(sound_.Init(), 1);
         for (int id = 0; id < kSoundSlotCount; ++id) {
