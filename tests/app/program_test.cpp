@@ -173,6 +173,17 @@ TEST(Program, UnreadableInstallFolderKeepsEveryFileInTheCurrentFolder) {
         {"no Path",
          {{"version", u32{2001121400}}, {"server1", std::string("t;127.0.0.1")}},
          "has no Path value"},
+        // Either would make every data file's path one in the root.
+        {"empty Path",
+         {{"Path", std::string("")},
+          {"version", u32{2001121400}},
+          {"server1", std::string("t;127.0.0.1")}},
+         "has an empty Path value"},
+        {"root Path",
+         {{"Path", std::string("/")},
+          {"version", u32{2001121400}},
+          {"server1", std::string("t;127.0.0.1")}},
+         "names the filesystem root"},
     };
     const bool rootHadCheck = Exists("/check.txt"), rootHadEdit = Exists("/edit.cfg");
     for (const Case& c : cases) {

@@ -51,6 +51,14 @@ TEST_F(ServerSettingsTest, UnreadableInstallFolderSaysWhyOnce) {
         {"no file", {}, "is missing or has no [HKEY_CURRENT_USER\\SoftWare\\brenox\\velmora]"},
         {"no Path", {{"version", u32{1}}}, "has no Path value"},
         {"too long", {{"Path", std::string(50, 'q')}}, "has 50 bytes, more than the 49 allowed"},
+        {"empty", {{"Path", std::string("")}}, "has an empty Path value"},
+        {"the root", {{"Path", std::string("/")}}, "\"/\" in the Path value"},
+        {"the root with a backslash", {{"Path", std::string("\\")}}, "names the filesystem root"},
+        {"the root twice", {{"Path", std::string("//")}}, "names the filesystem root"},
+        {"the root by a way round",
+         {{"Path", std::string("/usr/./..")}},
+         "names the filesystem root"},
+        {"above the root", {{"Path", std::string("/../..")}}, "names the filesystem root"},
     };
     char out[kPathBufferSize];
     for (const Case& c : cases) {
@@ -67,6 +75,12 @@ TEST_F(ServerSettingsTest, UnreadableInstallFolderSaysWhyOnce) {
         EXPECT_NE(err.find("looked for in the current folder"), std::string::npos) << err;
         // Two reads, one line.
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+    }
+    // Folders below the root are install folders.
+    for (const char* good : {"/usr", "/a/../b", "\\games", "sample"}) {
+        Write({{"Path", std::string(good)}});
+        EXPECT_EQ(GetInstallPath(out), 1) << good;
+        EXPECT_STREQ(out, good);
     }
     // A good read in between: the same fault is said again.
     Write({{"Path", std::string("/good")}});
