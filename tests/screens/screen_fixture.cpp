@@ -156,6 +156,7 @@ void ScreenTest::SetUp() {
     g_receiveStatus = 0;
     ForgetLateLobbyBytes();
     SetFade(0, kFadeNone);
+    g_fadeStamp = 0;  // an earlier test's clock may lie far ahead of this one's
     SoundInit();
     plat::headless::ClearLog();
     g_clock.Update();
