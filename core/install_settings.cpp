@@ -96,18 +96,26 @@ int GetInstallPath(char* out) {
     return 1;
 }
 
+namespace {
+std::string g_serverSettingsFault;
+}  // namespace
+
+const std::string& ServerSettingsFault() {
+    return g_serverSettingsFault;
+}
+
 int ReadServerSettings() {
     g_serverCount = 0;
+    g_serverSettingsFault.clear();
     const std::string file = plat::SettingsFilePath();
     if (!plat::SettingsKeyExists()) {
-        std::fprintf(stderr, "velmora: the settings file %s is missing or has no %s section\n",
-                     file.c_str(), KeyName().c_str());
+        g_serverSettingsFault =
+            "the settings file " + file + " is missing or has no " + KeyName() + " section";
         return 0;
     }
     std::optional<u32> version = plat::SettingsReadDword("version");
     if (!version) {
-        std::fprintf(stderr, "velmora: the settings file %s has no version value (a dword)\n",
-                     file.c_str());
+        g_serverSettingsFault = "the settings file " + file + " has no version value (a dword)";
         return 0;
     }
     g_clientVersion = *version;
@@ -124,10 +132,9 @@ int ReadServerSettings() {
         if (valid && v->size() - semi - 1 > 15) valid = false;
         if (!valid) {
             if (n == 0)
-                std::fprintf(stderr,
-                             "velmora: the settings file %s has no usable server1 value "
-                             "(name;address, an address of 5 to 15 characters)\n",
-                             file.c_str());
+                g_serverSettingsFault = "the settings file " + file +
+                                        " has no usable server1 value (name;address, an "
+                                        "address of 5 to 15 characters)";
             return n == 0 ? 0 : 1;
         }
         std::memset(g_serverNames[n], 0, sizeof g_serverNames[n]);

@@ -3,6 +3,8 @@
 // main thread after the start request and before the receive thread takes
 // the socket.
 #pragma once
+#include <string>
+
 #include "platform/types.h"
 
 // The magic number of the character list and of the own record.
@@ -29,6 +31,14 @@ void SendLobbyRequest(u8 sub, u8 slot = 0);
 // next reply is read, so that a late answer is never taken for the answer
 // to a later request.
 bool ReadLobbyReply(u8* out, u16 n);
+// Why the last lobby read of an n-byte reply failed, led by what it was to
+// bring: "<what> did not come within 15 s", "<what> broke off after 68 of
+// 136 bytes: the game server closed the connection" and the like.
+std::string LobbyReplyFault(const std::string& what, u32 n);
+// Why the last world-entry read that failed (ReceiveOwnCharacter,
+// ReceiveNearbyCharacters, or the checks behind them) failed.
+const std::string& WorldEntryFault();
+
 // Bytes of replies that came too late and have not been skipped yet.
 u32 LateLobbyBytes();
 // Forgets them (a new connection owes nothing).

@@ -91,7 +91,7 @@ TEST_F(ServerSettingsTest, UnreadableInstallFolderSaysWhyOnce) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("50 bytes"), std::string::npos);
 }
 
-TEST_F(ServerSettingsTest, MissingValuesAreNamedOnStderr) {
+TEST_F(ServerSettingsTest, MissingValuesAreNamed) {
     struct Case {
         std::vector<plat::SettingValue> values;
         const char* said;
@@ -102,12 +102,18 @@ TEST_F(ServerSettingsTest, MissingValuesAreNamedOnStderr) {
     };
     for (const Case& c : cases) {
         Write(c.values);
+        // Said by the program's end, not here: the run ends with one line.
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(ReadServerSettings(), 0);
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(c.said), std::string::npos) << err;
-        EXPECT_NE(err.find(path_), std::string::npos) << err;  // the file is named
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        const std::string why = ServerSettingsFault();
+        EXPECT_NE(why.find(c.said), std::string::npos) << why;
+        EXPECT_NE(why.find(path_), std::string::npos) << why;  // the file is named
     }
+    // A good read forgets the fault.
+    Write({{"version", u32{1}}, {"server1", std::string("x;1.1.1.1")}});
+    EXPECT_EQ(ReadServerSettings(), 1);
+    EXPECT_EQ(ServerSettingsFault(), "");
 }
 
 // Messages name the file as Linux sees it: an absolute path, '/' separators,

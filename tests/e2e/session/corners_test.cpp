@@ -183,8 +183,8 @@ class InProcess : public ::testing::Test {
 
 // The game server goes down while the player is in the world: the receive
 // thread posts "Disconnected from Server" for the chat window and the
-// program ends cleanly (the loop ends right after, so the line may never
-// be drawn: it is read from the program's state).
+// program ends cleanly with its failure status (the loop ends right after,
+// so the line may never be drawn: it is read from the program's state).
 TEST_F(InProcess, TheGameServerGoingDownEndsTheSessionCleanly) {
     Servers servers;
     ASSERT_NO_FATAL_FAILURE(Enter(servers.Folder()));
@@ -199,9 +199,13 @@ TEST_F(InProcess, TheGameServerGoingDownEndsTheSessionCleanly) {
     std::thread stopper([&] {
         if (servers.Game().WaitForLog("keepalive reply", 60000)) servers.StopGame();
     });
+    ::testing::internal::CaptureStderr();
     const int result = RunStartup();
     stopper.join();
-    EXPECT_EQ(result, 0);
+    // A failure: the status says so, and one line says what failed.
+    EXPECT_EQ(result, kExitFailed);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "velmora: the game server closed the connection\n");
     EXPECT_EQ(g_playPhase.load(), 2);
     EXPECT_FALSE(ReceiveThreadRunning());
     EXPECT_FALSE(GameSocketOpen());

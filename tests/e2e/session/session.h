@@ -70,10 +70,12 @@ void CellPoint(int ownX, int ownY, int x, int y, int* sx, int* sy);
 // The servers of a session and the sample folder that names them: the
 // update server with the sample's version, the login server with the
 // sample's accounts and the game server on port 5001 with the living world
-// (seed 7, calm, 1-ms ticks) and the sample's accounts.
+// (seed 7, calm, 1-ms ticks) and the sample's accounts (or `gameAccounts`,
+// the text of another accounts file).
 class Servers {
   public:
-    explicit Servers(const std::vector<std::string>& gameSwitches = {});
+    explicit Servers(const std::vector<std::string>& gameSwitches = {},
+                     const std::string& gameAccounts = "");
     const std::string& Folder() const { return folder_; }
     nettest::GameServer& Game() { return *game_; }
     // Stops the game server as if it went down.
