@@ -2,7 +2,8 @@
 
 PACKAGES=(cmake make g++ clang clang-format pkg-config libsdl2-dev libsdl2-mixer-dev
           libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libmp3lame-dev
-          xvfb xauth xfonts-base xfonts-baekmuk libfreetype-dev)
+          xvfb xauth xfonts-base xfonts-baekmuk libfreetype-dev libfontconfig-dev fontconfig
+          fonts-nanum)
 
 install_packages() {
     local missing=()
