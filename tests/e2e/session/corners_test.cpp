@@ -27,21 +27,6 @@ namespace {
 
 using namespace session;
 
-// From the login screen into the world with the first character of the
-// account; the notice window closed. Ends about 15 s in.
-void IntoTheWorld(Script& s, const std::string& account) {
-    s.At(3000);
-    s.Key(kEnter);
-    s.Type(account);
-    s.Key(kTab);
-    s.Type(account);
-    s.Key(kEnter);
-    s.Wait(4000);
-    s.DoubleClick(120, 150);
-    s.Wait(8000);
-    s.Click(350, 360);
-}
-
 int Changed(const plat::Rgb8Image& a, const plat::Rgb8Image& b, const Box& box) {
     int n = 0;
     for (int y = box.y0; y <= box.y1; ++y)
@@ -225,26 +210,10 @@ TEST(ClosingTheWindow, EndsTheProgramOnEveryScreen) {
     const Case cases[] = {
         {"the loading screen", [](Script& s) { s.At(1); }, ""},
         {"the login screen", [](Script& s) { s.At(3000); }, ""},
-        {"the selection",
-         [](Script& s) {
-             s.At(3000);
-             s.Key(kEnter);
-             s.Type("test");
-             s.Key(kTab);
-             s.Type("test");
-             s.Key(kEnter);
-             s.Wait(4000);
-         },
-         "closed by the client"},
+        {"the selection", [](Script& s) { SignIn(s, "test"); }, "closed by the client"},
         {"the creation",
          [](Script& s) {
-             s.At(3000);
-             s.Key(kEnter);
-             s.Type("test");
-             s.Key(kTab);
-             s.Type("test");
-             s.Key(kEnter);
-             s.Wait(4000);
+             SignIn(s, "test");
              s.DoubleClick(120, 300);
              s.Wait(3000);
          },

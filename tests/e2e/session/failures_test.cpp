@@ -15,15 +15,8 @@ namespace {
 
 using namespace session;
 
-// From the login screen to the character selection (about 7 s in).
 void SignIn(Script& s) {
-    s.At(3000);
-    s.Key(kEnter);
-    s.Type("test");
-    s.Key(kTab);
-    s.Type("test");
-    s.Key(kEnter);
-    s.Wait(4000);
+    session::SignIn(s, "test");
 }
 
 // Then a start with the first slot (the world about 15 s in).
@@ -33,10 +26,8 @@ void StartFirst(Script& s) {
     s.Wait(8000);
 }
 
-// Then the notice closed: in the world.
 void IntoTheWorld(Script& s) {
-    StartFirst(s);
-    s.Click(350, 360);
+    session::IntoTheWorld(s, "test");
     s.Wait(1000);
 }
 

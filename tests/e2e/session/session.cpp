@@ -112,6 +112,23 @@ void Script::Line(const std::string& what) {
     Event(&text_, t_, what);
 }
 
+void SignIn(Script& s, const std::string& account) {
+    s.At(3000);
+    s.Key(kEnter);
+    s.Type(account);
+    s.Key(kTab);
+    s.Type(account);
+    s.Key(kEnter);
+    s.Wait(4000);
+}
+
+void IntoTheWorld(Script& s, const std::string& account) {
+    SignIn(s, account);
+    s.DoubleClick(120, 150);
+    s.Wait(8000);
+    s.Click(350, 360);
+}
+
 Servers::Servers(const std::vector<std::string>& gameSwitches, const std::string& gameAccounts) {
     folder_ = testsupport::CopyDatakit();
     updates_ = std::make_unique<testsupport::UpdateServer>();

@@ -63,6 +63,13 @@ class Script {
     int t_ = 0;
 };
 
+// From the login screen to the character selection with the account (its
+// password is its name), about 7 s in.
+void SignIn(Script& s, const std::string& account);
+// Then into the world with the first character of the account and the
+// notice window closed, about 15 s in.
+void IntoTheWorld(Script& s, const std::string& account);
+
 // The screen point of the middle of cell (x, y) with the own character on
 // (ownX, ownY) and no page open.
 void CellPoint(int ownX, int ownY, int x, int y, int* sx, int* sy);
