@@ -50,6 +50,7 @@ struct Case {
     std::function<void(Script&)> script;
     int status;
     std::vector<std::string> said;  // parts of the one line on stderr; none for status 0
+    std::string serverSaw = "";     // a line the game server logged on the way, or ""
 };
 
 // A failure case's script ends with a close long after the failure, so a
@@ -68,6 +69,7 @@ void RunCases(const std::vector<Case>& cases) {
         Program run = Start(servers.Folder(), "end", s);
         Finish(&run, c.status != 0 ? 200 : 60);
         EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.err;
+        if (!c.serverSaw.empty()) EXPECT_TRUE(servers.Game().WaitForLog(c.serverSaw)) << c.name;
         if (c.status == 0) {
             EXPECT_EQ(run.err, "") << c.name;
             continue;
@@ -118,7 +120,8 @@ TEST(FailedEnds, LobbyRepliesThatNeverComeOrBreakOff) {
              s.Wait(6000);
          },
          2,
-         {"the character list did not come: the game server closed the connection"}},
+         {"the character list did not come: the game server closed the connection"},
+         "leave 0"},
     });
 }
 
@@ -238,7 +241,8 @@ TEST(ChosenEnds, EndWithStatusZeroAndNothingSaid) {
              s.Click(320, 409);
          },
          0,
-         {}},
+         {},
+         "leave 0"},
         // The server closes the connection on the quit: that is no failure.
         {"the menu's quit",
          {},
@@ -250,7 +254,8 @@ TEST(ChosenEnds, EndWithStatusZeroAndNothingSaid) {
              s.Click(320, 136);
          },
          0,
-         {}},
+         {},
+         "closed by the server (the client quits)"},
     });
 }
 
