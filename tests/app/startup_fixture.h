@@ -13,6 +13,7 @@
 #include "app/frame.h"
 #include "app/startup.h"
 #include "core/game_state.h"
+#include "display/fade.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/support/support.h"
@@ -33,6 +34,7 @@ class StartupFixture : public ::testing::Test {
         ASSERT_TRUE(plat::InitWith(plat::Backend::Headless));
         ResetMessageState();
         ResetFrameStamps();
+        g_fadeStamp = 0;  // an earlier test's clock may lie far ahead of this one's
         g_playPhase = 1;
         g_inWorld = 0;
         g_windowActive = 0;
