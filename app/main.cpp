@@ -24,7 +24,7 @@ void SayWhyThePlatformFailed() {
 int main() {
     if (!plat::Init()) {
         SayWhyThePlatformFailed();
-        return kExitStartFailed;
+        return kExitFailed;
     }
     ConstructGlobals();
     const int result = RunStartup();

@@ -12,6 +12,7 @@
 #include "core/install_settings.h"
 #include "core/player.h"
 #include "core/random.h"
+#include "core/run_end.h"
 #include "core/textconv.h"
 #include "display/bmp.h"
 #include "display/display_setup.h"
@@ -20,6 +21,7 @@
 #include "display/screen_images.h"
 #include "net/game_socket.h"
 #include "net/receive.h"
+#include "net/records.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -135,12 +137,16 @@ void ShutdownGame() {
     SoundShutdown();
 }
 
-int RunStartup() {
+namespace {
+
+// The entry's steps up to the end of the message loop: the status of an end
+// that nothing failed in (the updater started, the quit code, 0).
+int RunProgram() {
     SeedRandom(plat::GetTickCount());
     plat::WindowId window = 0;
     if (CreateMainWindow(MainWndProc, &window) != kOk) {
-        std::fprintf(stderr, "velmora: the main window could not be made\n");
-        return kExitStartFailed;
+        NoteFailedEnd("the main window could not be made");
+        return 0;
     }
 
     const int update = RunUpdateCheck();
@@ -149,24 +155,38 @@ int RunStartup() {
         return kExitPatcherStarted;
     }
     if (update == 2) {
-        // The update check has said on stderr what it lacked.
+        // The update check has noted what failed; this only covers a path
+        // that did not.
+        NoteFailedEnd("the update check failed");
         plat::MessageBox(window, "시스템 초기화실패초기화 에러로 인하여 종료됩니다.", "초기화실패",
                          plat::kMbIconError);
-        return kExitStartFailed;
+        return 0;
     }
     SoundInit();
     display::SetLevelSink(ApplySoundLevels);
     if (InitDisplay(window) != kOk) {
-        std::fprintf(stderr, "velmora: the display could not be set up\n");
+        NoteFailedEnd("the display could not be set up");
         plat::MessageBox(window, "다이렉트 드로우 초기화실패에러로 인하여 종료됩니다.",
                          "다이렉트 드로우 초기화실패", plat::kMbIconError);
-        return kExitStartFailed;
+        return 0;
     }
     SetMapPixelDepth(g_detectedDepth);
 
-    const int result = InitGame() ? RunMessageLoop() : 0;
+    return InitGame() ? RunMessageLoop() : 0;
+}
+
+}  // namespace
+
+int RunStartup() {
+    ResetRunEnd();
+    const int result = RunProgram();
     StopBackgroundWork();
-    return result;
+    // What the record walk counted since its last summary, before the end's line.
+    ReportRecordWalkFaults(true);
+    const std::string failure = FailedEnd();
+    if (result == kExitPatcherStarted || failure.empty()) return result;
+    std::fprintf(stderr, "velmora: %s\n", failure.c_str());
+    return kExitFailed;
 }
 
 int RunMessageLoop() {

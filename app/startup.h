@@ -13,17 +13,20 @@ extern u8 g_windowActive;  // set by the window's size messages
 // the objects are built. Run once, first thing.
 void ConstructGlobals();
 
-// Exit statuses besides the quit code: the updater was started, or the
-// start failed (the window, the update check or the display), so that
-// whatever started the program can tell a failure from a normal end.
+// Exit statuses besides the quit code: the updater was started, or the run
+// ended on a failure (the window, the update check, the display, a reply of
+// the game server that did not come or could not be used, the connection
+// lost), so that whatever started the program can tell a failure from an
+// end the player chose.
 constexpr int kExitPatcherStarted = 1;
-constexpr int kExitStartFailed = 2;
+constexpr int kExitFailed = 2;
 
-// The program entry's steps: kExitPatcherStarted after starting the updater,
-// kExitStartFailed (with a line on stderr) when the start fails, the quit
-// code when the loop ends on quit, 0 otherwise (the player left the login or
-// character screens). Stops the receive thread and closes the game socket on
-// every way out.
+// The program entry's steps: kExitPatcherStarted after starting the updater;
+// kExitFailed, with one line on stderr naming what failed, when a failure
+// ended the run; otherwise the quit code when the loop ends on quit, and 0
+// (the player left the login or character screens, quit from the menu or
+// closed the window). Stops the receive thread and closes the game socket
+// on every way out.
 int RunStartup();
 
 int InitGame();

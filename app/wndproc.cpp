@@ -10,6 +10,7 @@
 #include "core/game_state.h"
 #include "core/player.h"
 #include "core/random.h"
+#include "core/run_end.h"
 #include "core/tables.h"
 #include "core/textconv.h"
 #include "net/commands.h"
@@ -331,6 +332,8 @@ plat::LResult MainWndProc(plat::WindowId w, u32 msg, plat::WParam wp, plat::LPar
             g_loadingScreen = 0;
             return plat::DefWindowProc(w, msg, wp, lp);
         case plat::kMsgDestroy:
+            // The player closed the window: what the closing breaks is no failure.
+            NoteChosenEnd();
             ShutdownGame();
             plat::PostQuitMessage(0);
             return 0;

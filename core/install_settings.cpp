@@ -42,6 +42,26 @@ void SayInstallFolderUnread(const std::string& why) {
                  why.c_str(), CurrentFolder().c_str());
 }
 
+// A folder that is the filesystem root itself ("/", "\\", "//", "/a/.."):
+// every path built on it would lie outside any install folder.
+bool NamesTheRoot(const std::string& path) {
+    if (path.empty() || (path[0] != '/' && path[0] != '\\')) return false;
+    int depth = 0;
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/' && path[i] != '\\') {
+            part += path[i];
+            continue;
+        }
+        if (part == "..")
+            depth = depth > 0 ? depth - 1 : 0;
+        else if (!part.empty() && part != ".")
+            ++depth;
+        part.clear();
+    }
+    return depth == 0;
+}
+
 }  // namespace
 
 int GetInstallPath(char* out) {
@@ -53,6 +73,13 @@ int GetInstallPath(char* out) {
     } else if (!(path = plat::SettingsReadString("Path"))) {
         why = "the settings file " + plat::SettingsFilePath() +
               " has no Path value (the install folder)";
+    } else if (path->empty()) {
+        why = "the settings file " + plat::SettingsFilePath() +
+              " has an empty Path value (the install folder)";
+    } else if (NamesTheRoot(*path)) {
+        why = "the install folder \"" + plat::Cp949ToUtf8(*path) + "\" in the Path value of " +
+              plat::SettingsFilePath() +
+              " names the filesystem root, where no install folder may lie";
     } else if (path->size() + 1 > static_cast<size_t>(kInstallPathSize)) {
         // The stored value must fit its 50-byte buffer with the terminator.
         why = "the install folder \"" + plat::Cp949ToUtf8(*path) + "\" in the Path value of " +
@@ -69,18 +96,26 @@ int GetInstallPath(char* out) {
     return 1;
 }
 
+namespace {
+std::string g_serverSettingsFault;
+}  // namespace
+
+const std::string& ServerSettingsFault() {
+    return g_serverSettingsFault;
+}
+
 int ReadServerSettings() {
     g_serverCount = 0;
+    g_serverSettingsFault.clear();
     const std::string file = plat::SettingsFilePath();
     if (!plat::SettingsKeyExists()) {
-        std::fprintf(stderr, "velmora: the settings file %s is missing or has no %s section\n",
-                     file.c_str(), KeyName().c_str());
+        g_serverSettingsFault =
+            "the settings file " + file + " is missing or has no " + KeyName() + " section";
         return 0;
     }
     std::optional<u32> version = plat::SettingsReadDword("version");
     if (!version) {
-        std::fprintf(stderr, "velmora: the settings file %s has no version value (a dword)\n",
-                     file.c_str());
+        g_serverSettingsFault = "the settings file " + file + " has no version value (a dword)";
         return 0;
     }
     g_clientVersion = *version;
@@ -97,10 +132,9 @@ int ReadServerSettings() {
         if (valid && v->size() - semi - 1 > 15) valid = false;
         if (!valid) {
             if (n == 0)
-                std::fprintf(stderr,
-                             "velmora: the settings file %s has no usable server1 value "
-                             "(name;address, an address of 5 to 15 characters)\n",
-                             file.c_str());
+                g_serverSettingsFault = "the settings file " + file +
+                                        " has no usable server1 value (name;address, an "
+                                        "address of 5 to 15 characters)";
             return n == 0 ? 0 : 1;
         }
         std::memset(g_serverNames[n], 0, sizeof g_serverNames[n]);

@@ -18,13 +18,16 @@ extern char g_serverAddresses[3][16];
 extern i32 g_serverCount;
 
 // Copies the install folder into `out` (at least kInstallPathSize bytes) and
-// returns 1. When the folder cannot be read (no settings, no Path, or one too
-// long for its buffer) it writes "." and returns 0, so that a path built on
-// it stays inside the current folder; a line on stderr says why.
+// returns 1. When the folder cannot be read (no settings, no Path, an empty
+// one, one that names the filesystem root, or one too long for its buffer)
+// it writes "." and returns 0, so that a path built on it stays inside the
+// current folder; a line on stderr says why.
 int GetInstallPath(char* out);
-// Fills the version and the game servers; 0 (with a line on stderr naming the
-// value at fault) when the settings lack the version or a usable server1.
+// Fills the version and the game servers; 0 when the settings lack the
+// version or a usable server1 (ServerSettingsFault then names the value).
 int ReadServerSettings();
+// Why the last ReadServerSettings returned 0: the file and the value at fault.
+const std::string& ServerSettingsFault();
 
 namespace app {
 // The install folder followed by `relative` (which starts with '\'); the

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "core/chat_lines.h"
 #include "core/game_state.h"
 #include "core/player.h"
+#include "core/run_end.h"
 #include "net/game_socket.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -24,8 +26,9 @@ std::atomic<bool> g_connectionLost{false};
 constexpr u8 kMagic[4] = {0xDE, 0x01, 0x02, 0x03};
 
 // The connection is gone: the line for the chat window, the socket closed,
-// the connection flag cleared, and the program told to quit.
-void LoseConnection() {
+// the connection flag cleared, and the program told to quit, saying why.
+void LoseConnection(const std::string& why) {
+    NoteFailedEnd(why);
     g_connectionLost.store(true);
     PostChatLine0(kDisconnectedLine);
     CloseGameSocket();
@@ -73,16 +76,14 @@ void HandleReceiveEvents(const plat::NetworkEvents& events) {
                                                                          g_receivePartial)) == 1) {
             if (std::memcmp(g_receiveBuffer, kMagic, sizeof kMagic) != 0) {
                 // Nothing marks where the next message would begin: the
-                // stream cannot be framed any more. The run ends with it, so
-                // one report per run is all there is to tell.
-                static std::atomic<bool> reported{false};
-                if (!reported.exchange(true)) {
-                    std::fprintf(stderr, "velmora: message header without its magic:");
-                    for (int i = 0; i < kMessageHeaderSize; ++i)
-                        std::fprintf(stderr, " %02X", g_receiveBuffer[i]);
-                    std::fprintf(stderr, "; the connection is treated as lost\n");
+                // stream cannot be framed any more, and the run ends with it.
+                std::string why = "the game server sent a message header without its magic:";
+                char hex[4];
+                for (int i = 0; i < kMessageHeaderSize; ++i) {
+                    std::snprintf(hex, sizeof hex, " %02X", g_receiveBuffer[i]);
+                    why += hex;
                 }
-                LoseConnection();
+                LoseConnection(why + "; the connection is taken as lost");
                 return;
             }
             g_messageLength = static_cast<u16>(g_receiveBuffer[4] | g_receiveBuffer[5] << 8);
@@ -98,7 +99,7 @@ void HandleReceiveEvents(const plat::NetworkEvents& events) {
             plat::PostWakeUp();
         }
     }
-    if (events.events & plat::kNetClose) LoseConnection();
+    if (events.events & plat::kNetClose) LoseConnection("the game server closed the connection");
 }
 
 void ResetReceiveState() {

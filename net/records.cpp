@@ -5,8 +5,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "net/record_handlers.h"
+#include "platform/clock.h"
 
 using namespace records;
 
@@ -123,12 +126,73 @@ u32 GuildEventLength(u8 sub) {
 
 std::atomic<bool> g_logWalkStops{true};
 
-void LogStop(const char* why, u8 kind, u32 offset, u32 need, u32 left) {
-    if (!g_logWalkStops.load(std::memory_order_relaxed)) return;
+// The walk's complaints about malformed messages. A hostile or broken server
+// may send thousands a minute: the first of each kind of fault is said in
+// full, later ones are counted and summed up in one line at most once a
+// minute.
+enum WalkFault { kUnknownKind, kUnknownSubCode, kCutShort, kWalkFaultKinds };
+constexpr const char* kWalkFaultNames[kWalkFaultKinds] = {
+    "unknown record kind", "unknown guild sub-code", "record cut short"};
+constexpr u32 kSummaryPeriodMs = 60000;
+
+struct WalkFaultReport {
+    std::mutex mutex;
+    bool said[kWalkFaultKinds] = {};
+    u64 counted[kWalkFaultKinds] = {};
+    u32 lastLine = 0;  // clock of the last line said
+    std::atomic<bool> pending{false};
+};
+WalkFaultReport g_walkFaults;
+
+std::string Grouped(u64 n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// With the report's lock held: the summary of what was counted, when a
+// minute has passed since the last line (or at once at the end).
+void SummariseLocked(u32 now, bool atEnd) {
+    WalkFaultReport& r = g_walkFaults;
+    u64 total = 0;
+    for (u64 n : r.counted) total += n;
+    if (total == 0 || (!atEnd && now - r.lastLine < kSummaryPeriodMs)) return;
+    std::string parts;
+    for (int k = 0; k < kWalkFaultKinds; ++k) {
+        if (r.counted[k] == 0) continue;
+        if (!parts.empty()) parts += ", ";
+        parts += std::string(kWalkFaultNames[k]) + " " + Grouped(r.counted[k]);
+        r.counted[k] = 0;
+    }
     std::fprintf(stderr,
-                 "velmora: server message: %s (record kind %u at offset %u, %u bytes needed, %u "
-                 "left); the rest of the message is dropped\n",
-                 why, kind, offset, need, left);
+                 "velmora: server messages: %s more malformed in the last %u s (%s); the rest "
+                 "of each was dropped\n",
+                 Grouped(total).c_str(), (now - r.lastLine + 500) / 1000, parts.c_str());
+    r.lastLine = now;
+    r.pending.store(false, std::memory_order_relaxed);
+}
+
+void LogStop(WalkFault fault, u8 kind, u32 offset, u32 need, u32 left) {
+    if (!g_logWalkStops.load(std::memory_order_relaxed)) return;
+    WalkFaultReport& r = g_walkFaults;
+    std::lock_guard<std::mutex> lock(r.mutex);
+    const u32 now = plat::TimeGetTime();
+    if (!r.said[fault]) {
+        r.said[fault] = true;
+        std::fprintf(stderr,
+                     "velmora: server message: %s (record kind %u at offset %u, %u bytes "
+                     "needed, %u left); the rest of the message is dropped; further messages "
+                     "with faults are counted\n",
+                     kWalkFaultNames[fault], kind, offset, need, left);
+        r.lastLine = now;
+        return;
+    }
+    ++r.counted[fault];
+    r.pending.store(true, std::memory_order_relaxed);
+    SummariseLocked(now, false);
 }
 
 }  // namespace
@@ -162,7 +226,24 @@ void SetRecordWalkLogging(bool on) {
     g_logWalkStops.store(on, std::memory_order_relaxed);
 }
 
+void ReportRecordWalkFaults(bool atEnd) {
+    WalkFaultReport& r = g_walkFaults;
+    if (!r.pending.load(std::memory_order_relaxed)) return;
+    std::lock_guard<std::mutex> lock(r.mutex);
+    SummariseLocked(plat::TimeGetTime(), atEnd);
+}
+
+void ResetRecordWalkFaults() {
+    WalkFaultReport& r = g_walkFaults;
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (int k = 0; k < kWalkFaultKinds; ++k) r.said[k] = false, r.counted[k] = 0;
+    r.lastLine = 0;
+    r.pending.store(false, std::memory_order_relaxed);
+}
+
 WalkResult WalkServerRecords(const u8* body, u32 length) {
+    // Faults counted a minute ago are summed up even when none follow.
+    ReportRecordWalkFaults(false);
     WalkResult result;
     g_parsePos = 0;
     u32 p = 0;
@@ -173,12 +254,12 @@ WalkResult WalkServerRecords(const u8* body, u32 length) {
         const RecordKindInfo* info = FindRecordKindInfo(kind);
         const u32 need = info ? RecordLengthAt(rest) : 0;
         if (!info || need == 0) {
-            LogStop(info ? "unknown guild sub-code" : "unknown record kind", kind, p, need, left);
+            LogStop(info ? kUnknownSubCode : kUnknownKind, kind, p, need, left);
             result.ended = true;
             break;
         }
         if (need > left) {
-            LogStop("record cut short", kind, p, need, left);
+            LogStop(kCutShort, kind, p, need, left);
             result.ended = true;
             break;
         }

@@ -70,7 +70,8 @@ struct WalkResult {
 
 // Applies the records of one body in order. An unlisted kind, or a record
 // that does not fit in what remains of the body, ends the walk: nothing
-// after it is applied, and the stop is logged once.
+// after it is applied. The first stop of each kind of fault is said on
+// stderr; later ones are counted and summed up at most once a minute.
 WalkResult WalkServerRecords(const u8* body, u32 length);
 
 // The read position of the walk in the current body.
@@ -78,3 +79,8 @@ extern i32 g_parsePos;
 
 // Whether a stopped walk is logged on stderr (on by default).
 void SetRecordWalkLogging(bool on);
+// Says the summary of the faults counted since the last line, when a minute
+// has passed since it (or at once with atEnd, as the program ends).
+void ReportRecordWalkFaults(bool atEnd);
+// Forgets which faults were said and what was counted (tests).
+void ResetRecordWalkFaults();

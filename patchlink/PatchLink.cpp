@@ -16,9 +16,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "patchlink/protocol.h"
@@ -38,6 +40,7 @@ struct LinkState {
     patchlink::Settings settings;
     std::uint32_t sequence = 0;
     std::vector<std::uint8_t> buffer;
+    std::string failure;  // why the last call failed, for GetLastFailure
 };
 
 }  // namespace patchlink
@@ -53,6 +56,27 @@ std::uint64_t NowMs() {
 }
 
 enum class Ready { Yes, Timeout, Stopped };
+
+std::string Seconds(std::uint32_t ms) {
+    char b[32];
+    if (ms % 1000 == 0)
+        std::snprintf(b, sizeof b, "%u s", unsigned(ms / 1000));
+    else
+        std::snprintf(b, sizeof b, "%.1f s", ms / 1000.0);
+    return b;
+}
+
+std::string Endpoint(const State* s) {
+    return std::string(s->settings.address) + ":" + std::to_string(s->settings.port);
+}
+
+// Why a wait or a transfer ended without its bytes.
+void NoteWait(State* s, Ready r, const char* what) {
+    if (r == Ready::Timeout)
+        s->failure = std::string("no ") + what + " within " + Seconds(s->settings.replyTimeout);
+    else
+        s->failure = "the request was stopped";
+}
 
 // Waits until `fd` is ready for `events`, the deadline passes or Close wakes us.
 Ready WaitFor(State* s, int fd, short events, std::uint64_t deadline) {
@@ -80,9 +104,14 @@ bool SendAll(State* s, int fd, const std::uint8_t* p, std::size_t n, std::uint64
         }
         if (k < 0 && errno == EINTR) continue;
         if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (WaitFor(s, fd, POLLOUT, deadline) != Ready::Yes) return false;
+            const Ready r = WaitFor(s, fd, POLLOUT, deadline);
+            if (r != Ready::Yes) {
+                NoteWait(s, r, "room to send the request");
+                return false;
+            }
             continue;
         }
+        s->failure = std::string("the request could not be sent (") + std::strerror(errno) + ")";
         return false;
     }
     return true;
@@ -96,12 +125,20 @@ bool RecvAll(State* s, int fd, std::uint8_t* p, std::size_t n, std::uint64_t dea
             n -= std::size_t(k);
             continue;
         }
-        if (k == 0) return false;  // the server closed
+        if (k == 0) {
+            s->failure = "the server closed the connection";
+            return false;
+        }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (WaitFor(s, fd, POLLIN, deadline) != Ready::Yes) return false;
+            const Ready r = WaitFor(s, fd, POLLIN, deadline);
+            if (r != Ready::Yes) {
+                NoteWait(s, r, "answer");
+                return false;
+            }
             continue;
         }
+        s->failure = std::string("the answer could not be read (") + std::strerror(errno) + ")";
         return false;
     }
     return true;
@@ -120,12 +157,16 @@ void DropSocket(State* s) {
 bool Exchange(State* s, std::uint32_t type, const std::vector<std::uint8_t>& request,
               const std::uint8_t** body, std::size_t* n) {
     const int fd = s->socket;
-    if (fd < 0 || s->closing.load()) return false;
+    if (fd < 0 || s->closing.load()) {
+        s->failure = fd < 0 ? "no connection to the update server" : "the request was stopped";
+        return false;
+    }
     s->sequence += 1;
     const std::uint32_t sequence = s->sequence;
     std::vector<std::uint8_t> frame;
     if (!patchlink::BuildFrame(patchlink::kKindRequest, s->settings.securityType & 1, type,
                                sequence, request.data(), request.size(), &frame)) {
+        s->failure = "the request does not fit a frame";
         return false;
     }
     const std::uint64_t deadline = NowMs() + s->settings.replyTimeout;
@@ -143,7 +184,10 @@ bool Exchange(State* s, std::uint32_t type, const std::vector<std::uint8_t>& req
         if (!RecvAll(s, fd, s->buffer.data() + sizeof header, size - sizeof header, deadline))
             break;
         patchlink::Frame f;
-        if (!patchlink::ParseFrame(s->buffer.data(), size, &f)) break;
+        if (!patchlink::ParseFrame(s->buffer.data(), size, &f)) {
+            s->failure = "the answer is no sound frame (its length or checksum is wrong)";
+            break;
+        }
         // Only the answer to this request counts; anything else is skipped.
         if (f.kind != patchlink::kKindResponse || f.type != type || f.sequence != sequence)
             continue;
@@ -173,9 +217,14 @@ int CPatchLink::Create(_PATCHLINK_CREATE_INFO* info) {
         Close();
         std::lock_guard<std::mutex> lock(m_state->call);
         m_state->created = false;
+        m_state->failure.clear();
         if (m_state->wake < 0) m_state->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (m_state->wake < 0) return 0;
-        if (!patchlink::LoadSettings(info->iniName, &m_state->settings)) return 0;
+        if (m_state->wake < 0) {
+            m_state->failure = std::string("no wake event (") + std::strerror(errno) + ")";
+            return 0;
+        }
+        if (!patchlink::LoadSettings(info->iniName, &m_state->settings, &m_state->failure))
+            return 0;
         m_state->created = true;
         return 1;
     } catch (...) {
@@ -188,13 +237,25 @@ int CPatchLink::ConnectServer() {
         State* s = m_state;
         if (!s) return 0;
         std::lock_guard<std::mutex> lock(s->call);
-        if (!s->created || s->socket >= 0 || s->closing.load()) return 0;
+        s->failure.clear();
+        if (!s->created || s->socket >= 0 || s->closing.load()) {
+            s->failure = !s->created      ? "the library was not set up (Create)"
+                         : s->socket >= 0 ? "a connection is open already"
+                                          : "the connection was stopped";
+            return 0;
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(s->settings.port);
-        if (inet_pton(AF_INET, s->settings.address, &addr.sin_addr) != 1) return 0;
+        if (inet_pton(AF_INET, s->settings.address, &addr.sin_addr) != 1) {
+            s->failure = std::string("the address ") + s->settings.address + " is no IPv4 address";
+            return 0;
+        }
         int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) return 0;
+        if (fd < 0) {
+            s->failure = std::string("no socket (") + std::strerror(errno) + ")";
+            return 0;
+        }
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         {
@@ -202,13 +263,22 @@ int CPatchLink::ConnectServer() {
             s->socket = fd;
         }
         bool connected = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        if (!connected && errno == EINPROGRESS &&
-            WaitFor(s, fd, POLLOUT, NowMs() + s->settings.connectTimeout) == Ready::Yes) {
-            int error = 0;
-            socklen_t len = sizeof error;
-            connected = getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+        int error = connected ? 0 : errno;
+        if (!connected && error == EINPROGRESS) {
+            const Ready r = WaitFor(s, fd, POLLOUT, NowMs() + s->settings.connectTimeout);
+            if (r == Ready::Yes) {
+                socklen_t len = sizeof error;
+                if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
+                connected = error == 0;
+            } else {
+                error = r == Ready::Timeout ? ETIMEDOUT : ECANCELED;
+            }
         }
         if (!connected) {
+            s->failure = "no connection to " + Endpoint(s) + " (" +
+                         (error == ETIMEDOUT ? "none within " + Seconds(s->settings.connectTimeout)
+                                             : std::string(std::strerror(error))) +
+                         ")";
             DropSocket(s);
             return 0;
         }
@@ -216,10 +286,11 @@ int CPatchLink::ConnectServer() {
         Put32(&request, patchlink::kHandshakeWord);
         const std::uint8_t* body = nullptr;
         std::size_t n = 0;
-        if (Exchange(s, patchlink::kTypeHandshake, request, &body, &n) && n >= 4 &&
-            patchlink::Rd32(body) == patchlink::kHandshakeWord) {
-            return 1;
+        if (Exchange(s, patchlink::kTypeHandshake, request, &body, &n)) {
+            if (n >= 4 && patchlink::Rd32(body) == patchlink::kHandshakeWord) return 1;
+            s->failure = "the handshake answer is not the handshake";
         }
+        s->failure = Endpoint(s) + " took the connection, but the handshake failed: " + s->failure;
         DropSocket(s);
         return 0;
     } catch (...) {
@@ -236,8 +307,16 @@ int CPatchLink::IsUpdate(unsigned long version) {
         Put32(&request, std::uint32_t(version));
         const std::uint8_t* body = nullptr;
         std::size_t n = 0;
-        if (!Exchange(s, patchlink::kTypeVersion, request, &body, &n) || n < 4) return -1;
-        return std::int32_t(patchlink::Rd32(body));
+        s->failure.clear();
+        if (!Exchange(s, patchlink::kTypeVersion, request, &body, &n)) return -1;
+        if (n < 4) {
+            s->failure = "the answer holds no result";
+            return -1;
+        }
+        const std::int32_t result = std::int32_t(patchlink::Rd32(body));
+        if (result != 0 && result != 1)
+            s->failure = "the server's result is " + std::to_string(result);
+        return result;
     } catch (...) {
         return -1;
     }
@@ -252,11 +331,16 @@ int CPatchLink::GetUpdateInfo(unsigned long version, _UPDATE_INFO* info) {
         Put32(&request, std::uint32_t(version));
         const std::uint8_t* body = nullptr;
         std::size_t n = 0;
+        s->failure.clear();
         if (!Exchange(s, patchlink::kTypeFileList, request, &body, &n)) {
             std::memset(info, 0, sizeof(*info));
             return -1;
         }
-        return patchlink::ParseFileList(body, n, std::uint32_t(version), info);
+        const int result =
+            patchlink::ParseFileList(body, n, std::uint32_t(version), info, &s->failure);
+        if (result < 0 && s->failure.empty())
+            s->failure = "the server refused it (result " + std::to_string(result) + ")";
+        return result;
     } catch (...) {
         return -1;
     }
@@ -267,8 +351,12 @@ int CPatchLink::GetFile(_UPDATE_GET_PACKET_INFO* request, _UPDATE_PACKET_INFO* p
         State* s = m_state;
         if (!s || !request || !packet) return 0;
         const std::uint32_t asked = request->length;
-        if (asked == 0 || asked > kPatchMaxChunk || !patchlink::PlainName(request->name)) return 0;
         std::lock_guard<std::mutex> lock(s->call);
+        s->failure.clear();
+        if (asked == 0 || asked > kPatchMaxChunk || !patchlink::PlainName(request->name)) {
+            s->failure = "the request is not one to send (a length of 1 to 64000 and a plain name)";
+            return 0;
+        }
         std::vector<std::uint8_t> body;
         Put32(&body, request->offset);
         Put32(&body, asked);
@@ -276,10 +364,23 @@ int CPatchLink::GetFile(_UPDATE_GET_PACKET_INFO* request, _UPDATE_PACKET_INFO* p
         const std::uint8_t* reply = nullptr;
         std::size_t n = 0;
         if (!Exchange(s, patchlink::kTypeChunk, body, &reply, &n)) return 0;
-        return patchlink::ParseChunk(reply, n, request->offset, asked, packet);
+        return patchlink::ParseChunk(reply, n, request->offset, asked, packet, &s->failure);
     } catch (...) {
         return 0;
     }
+}
+
+int CPatchLink::GetLastFailure(char* out, int size) {
+    if (!out || size <= 0) return 0;
+    out[0] = '\0';
+    State* s = m_state;
+    if (!s) {
+        std::snprintf(out, std::size_t(size), "%s", "the library has no memory");
+        return int(std::strlen(out));
+    }
+    std::lock_guard<std::mutex> lock(s->call);
+    std::snprintf(out, std::size_t(size), "%s", s->failure.c_str());
+    return int(std::strlen(out));
 }
 
 void CPatchLink::Close() {

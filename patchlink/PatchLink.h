@@ -84,6 +84,11 @@ class PATCHLINK_API CPatchLink {
     // request->offset; any other value: failure, nothing is trusted in packet.
     int GetFile(_UPDATE_GET_PACKET_INFO* request, _UPDATE_PACKET_INFO* packet);
     void Close();
+    // Why the last call that failed failed, as a phrase ("no connection to
+    // 127.0.0.1:15101 (Connection refused)", "no answer within 10 s", "the
+    // chunk carries 0 bytes where 1 to 64000 were asked"), copied into out
+    // with its terminator; its length, 0 when nothing is known.
+    int GetLastFailure(char* out, int size);
 
   private:
     patchlink::LinkState* m_state;

@@ -62,23 +62,49 @@ bool PlainName(const char* field) {
     return true;
 }
 
+namespace {
+
+void Say(std::string* why, const std::string& text) {
+    if (why) *why = text;
+}
+
+}  // namespace
+
 int ParseFileList(const std::uint8_t* body, std::size_t n, std::uint32_t version,
-                  _UPDATE_INFO* info) {
+                  _UPDATE_INFO* info, std::string* why) {
     std::memset(info, 0, sizeof(*info));
-    if (n < 4) return -1;
+    if (n < 4) {
+        Say(why, "the answer holds no result");
+        return -1;
+    }
     const std::int32_t result = std::int32_t(Rd32(body));
-    if (result < 0) return result;
-    if (n < 12) return -1;
+    if (result < 0) {
+        Say(why, "the server refused it (result " + std::to_string(result) + ")");
+        return result;
+    }
+    if (n < 12) {
+        Say(why, "the list has no head");
+        return -1;
+    }
     const std::uint32_t total = Rd32(body + 4);
     const std::uint32_t count = Rd32(body + 8);
-    if (count > std::uint32_t(kPatchMaxFiles)) return -1;
-    if (n != 12 + std::size_t(count) * kEntrySize) return -1;
+    if (count > std::uint32_t(kPatchMaxFiles)) {
+        Say(why, "the list names " + std::to_string(count) + " files, more than " +
+                     std::to_string(kPatchMaxFiles));
+        return -1;
+    }
+    if (n != 12 + std::size_t(count) * kEntrySize) {
+        Say(why, "the list of " + std::to_string(count) + " files holds " + std::to_string(n) +
+                     " bytes, not " + std::to_string(12 + std::size_t(count) * kEntrySize));
+        return -1;
+    }
     const std::uint8_t* e = body + 12;
     for (std::uint32_t i = 0; i < count; ++i, e += kEntrySize) {
         char name[kNameSize];
         std::memcpy(name, e + 4, kNameSize);
         if (!PlainName(name)) {
             std::memset(info, 0, sizeof(*info));
+            Say(why, "file " + std::to_string(i + 1) + " of the list has no plain file name");
             return -1;
         }
         info->entries[i].size = Rd32(e);
@@ -92,12 +118,28 @@ int ParseFileList(const std::uint8_t* body, std::size_t n, std::uint32_t version
 }
 
 int ParseChunk(const std::uint8_t* body, std::size_t n, std::uint32_t offset, std::uint32_t asked,
-               _UPDATE_PACKET_INFO* packet) {
-    if (n < 8) return 0;
+               _UPDATE_PACKET_INFO* packet, std::string* why) {
+    if (n < 8) {
+        Say(why,
+            "the chunk's answer holds " + std::to_string(n) + " bytes, fewer than its 8-byte head");
+        return 0;
+    }
     const std::int32_t result = std::int32_t(Rd32(body));
-    if (result != 1) return result;
+    if (result != 1) {
+        Say(why, "the server refused the chunk (result " + std::to_string(result) + ")");
+        return result;
+    }
     const std::uint32_t length = Rd32(body + 4);
-    if (length == 0 || length > asked || n != 8 + std::size_t(length)) return 0;
+    if (length == 0 || length > asked) {
+        Say(why, "the chunk carries " + std::to_string(length) + " bytes where 1 to " +
+                     std::to_string(asked) + " were asked");
+        return 0;
+    }
+    if (n != 8 + std::size_t(length)) {
+        Say(why, "the chunk says " + std::to_string(length) + " bytes but brings " +
+                     std::to_string(n - 8));
+        return 0;
+    }
     packet->offset = offset;
     packet->length = length;
     std::memcpy(reinterpret_cast<std::uint8_t*>(packet) + 8, body + 8, length);

@@ -19,6 +19,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "patchlink/PatchLink.h"
@@ -80,15 +81,16 @@ bool PlainName(const char* field);
 // The file-list body into `info`: the server's result (below 0 passed on),
 // 0 or more when the list is sound, -1 when it breaks a rule (more than
 // 1,000 files, a body that is not exactly its entries, a name that is not
-// plain). `info` is cleared first.
+// plain). `info` is cleared first. *why (when given) says what was wrong
+// with a list that is refused.
 int ParseFileList(const std::uint8_t* body, std::size_t n, std::uint32_t version,
-                  _UPDATE_INFO* info);
+                  _UPDATE_INFO* info, std::string* why = nullptr);
 
 // The chunk body for a request of `asked` bytes from `offset` into `packet`
 // (which holds at least 8 + asked bytes): 1 with the data copied, the
 // server's result when it is not 1, or 0 when the chunk is empty, longer
-// than asked or not exactly its body.
+// than asked or not exactly its body; *why (when given) says which.
 int ParseChunk(const std::uint8_t* body, std::size_t n, std::uint32_t offset, std::uint32_t asked,
-               _UPDATE_PACKET_INFO* packet);
+               _UPDATE_PACKET_INFO* packet, std::string* why = nullptr);
 
 }  // namespace patchlink

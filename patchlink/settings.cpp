@@ -150,26 +150,44 @@ std::string WriteSettingsText(const std::string& old, bool exists, const char* f
     return head + section;
 }
 
-bool LoadSettings(const char* fileName, Settings* out) {
+bool LoadSettings(const char* fileName, Settings* out, std::string* why) {
     *out = Settings{};
-    if (!fileName || !*fileName || std::strlen(fileName) >= 32) return false;
+    if (!fileName || !*fileName || std::strlen(fileName) >= 32) {
+        if (why) *why = "the settings file's name is empty or longer than 31 characters";
+        return false;
+    }
     std::string text;
     bool exists = false;
+    std::string unread;  // why the file could not be read, when it is there
     if (std::FILE* f = std::fopen(fileName, "rb")) {
         exists = true;
         char buf[4096];
         std::size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
         const bool failed = std::ferror(f);
+        if (failed) unread = std::strerror(errno);
         std::fclose(f);
         if (failed) exists = false, text.clear();
+    } else if (errno != ENOENT) {
+        unread = std::strerror(errno);
     }
     if (exists && ReadSettingsText(text, out)) return true;
     std::string updated = WriteSettingsText(text, exists, fileName, *out);
     std::FILE* f = std::fopen(fileName, "wb");
-    if (!f) return false;
+    if (!f) {
+        if (why)
+            *why = std::string(fileName) + " in the current folder can be neither read (" +
+                   (unread.empty() ? std::string("it is missing") : unread) + ") nor written (" +
+                   std::strerror(errno) + ")";
+        return false;
+    }
     const bool ok = std::fwrite(updated.data(), 1, updated.size(), f) == updated.size();
-    return std::fclose(f) == 0 && ok;
+    const bool closed = std::fclose(f) == 0;
+    if (!(ok && closed)) {
+        if (why) *why = std::string(fileName) + " in the current folder could not be written whole";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace patchlink

@@ -27,7 +27,7 @@ std::string WriteSettingsText(const std::string& old, bool exists, const char* f
                               const Settings& s);
 // Reads the file and writes it back when a key was missing. False when the
 // name is empty or too long, or the file can be neither read completely nor
-// written.
-bool LoadSettings(const char* fileName, Settings* out);
+// written; *why (when given) then says which, with the system's reason.
+bool LoadSettings(const char* fileName, Settings* out, std::string* why = nullptr);
 
 }  // namespace patchlink

@@ -1,11 +1,10 @@
 #include "platform/dialog_paint.h"
 
-#include <mutex>
-
-#ifdef VELMORA_HAVE_FREETYPE
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#endif
+
+#include <mutex>
 
 namespace plat {
 namespace {
@@ -52,25 +51,65 @@ std::u32string Decode(const std::string& s) {
     return out;
 }
 
-#ifdef VELMORA_HAVE_FREETYPE
 struct Font {
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
+    std::string file;
 };
+
+// Characters a font must hold to draw the dialogs' texts: the first and
+// last Hangul syllables, those of the product's title, Latin letters, digits.
+constexpr FcChar32 kNeeded[] = {0xAC00, 0xD7A3, 0xBCA8, 0xBAA8, 0xB77C, 'V', 'e', '0', '9', ':'};
+
+// The installed font fontconfig prefers for Korean sans-serif text that
+// holds every needed character: its file and face index, false when none.
+bool FindKoreanFont(std::string* file, int* index) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return false;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ko"));
+    bool found = false;
+    if (pattern && FcConfigSubstitute(config, pattern, FcMatchPattern)) {
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+        for (int i = 0; fonts && i < fonts->nfont && !found; ++i) {
+            FcPattern* font = fonts->fonts[i];
+            FcCharSet* chars = nullptr;
+            FcChar8* path = nullptr;
+            FcBool scalable = FcFalse;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch ||
+                FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch ||
+                FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable)
+                continue;
+            bool all = true;
+            for (FcChar32 c : kNeeded) all = all && FcCharSetHasChar(chars, c);
+            if (!all) continue;
+            int face = 0;
+            if (FcPatternGetInteger(font, FC_INDEX, 0, &face) != FcResultMatch) face = 0;
+            *file = reinterpret_cast<const char*>(path);
+            *index = face;
+            found = true;
+        }
+        if (fonts) FcFontSetDestroy(fonts);
+    }
+    if (pattern) FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return found;
+}
 
 Font* TheFont() {
     static std::once_flag once;
     static Font font;
     std::call_once(once, [] {
-        if (FT_Init_FreeType(&font.lib) != 0) return;
-        const char* paths[] = {
-            "/usr/share/fonts/truetype/unfonts-core/UnDotum.ttf",
-            "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
-            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-        };
-        for (const char* p : paths)
-            if (FT_New_Face(font.lib, p, 0, &font.face) == 0) break;
-        if (font.face) FT_Set_Pixel_Sizes(font.face, 0, 12);
+        std::string file;
+        int index = 0;
+        if (!FindKoreanFont(&file, &index) || FT_Init_FreeType(&font.lib) != 0) return;
+        if (FT_New_Face(font.lib, file.c_str(), index, &font.face) != 0) {
+            font.face = nullptr;
+            return;
+        }
+        font.file = file;
+        FT_Set_Pixel_Sizes(font.face, 0, 12);
     });
     return font.face ? &font : nullptr;
 }
@@ -109,18 +148,12 @@ void Text(std::vector<u32>& px, DialogRect r, const std::string& utf8, bool cent
         penX += g->advance.x >> 6;
     }
 }
-#else
-void Text(std::vector<u32>&, DialogRect, const std::string&, bool, u32) {}
-#endif
 
 }  // namespace
 
-bool DialogFontAvailable() {
-#ifdef VELMORA_HAVE_FREETYPE
-    return TheFont() != nullptr;
-#else
-    return false;
-#endif
+std::string DialogFontFile() {
+    const Font* f = TheFont();
+    return f ? f->file : std::string();
 }
 
 void PaintDialog(const DialogView& view, std::vector<u32>* argb) {

@@ -31,9 +31,11 @@ struct DialogView {
 };
 
 // Paints the dialog into a 640x480 ARGB picture (0 where the screen shows
-// through). Texts need a system font; without one only the shapes are drawn.
+// through). Texts are drawn with an installed TrueType font that covers
+// Korean, found through fontconfig; without one only the shapes are drawn.
 void PaintDialog(const DialogView& view, std::vector<u32>* argb);
-// True when a font for the dialog texts was found.
-bool DialogFontAvailable();
+// The file of the font the dialog texts are drawn with; empty when no
+// installed font covers Korean.
+std::string DialogFontFile();
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/game_clock.h"
+#include "core/run_end.h"
 #include "core/textconv.h"
 #include "display/display_setup.h"
 #include "display/screen_images.h"
@@ -170,7 +171,10 @@ i32 CreateCharacterScreen() {
     c.lastStep = g_clock.now;
 
     for (;;) {
-        if (g_connectionAlive.load() == 0) return 0;
+        if (g_connectionAlive.load() == 0) {
+            NoteFailedEnd("the game server closed the connection during the character creation");
+            return 0;
+        }
         PumpOneMessage();
         if (MainWindowGone()) return 0;
         PollMouse();

@@ -1,10 +1,12 @@
 #include "screens/char_select.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/check_log.h"
 #include "core/game_clock.h"
 #include "core/install_settings.h"
+#include "core/run_end.h"
 #include "display/bmp.h"
 #include "display/display_setup.h"
 #include "display/fade.h"
@@ -106,24 +108,27 @@ void DrawSlot(u16* dst, i32 pitch, const Selection& s, int i) {
         g_font.DrawNumber(dst, x + 168, y + 63 + 19 * (k - 1), slot.figures[k], 4, 0xFFFF, pitch);
 }
 
-// Sends a request that the server answers with a new list; false when the
-// answer is not a valid list.
+// Sends a request that the server answers with a new list; false (the run
+// ends, and why is noted) when the answer is not a valid list.
 bool RequestList(Selection& s, u8 sub, u8 slot) {
     SendLobbyRequest(sub, slot);
-    return ReadCharacterList(&s.list);
+    return ReadCharacterListOrEnd(&s.list);
 }
 
-// The start request and the two world-entry replies.
+// The start request and the two world-entry replies; false (the run ends,
+// and why is noted) when either fails.
 bool StartGame(Selection& s) {
     SendLobbyRequest(kLobbyStart, s.selected);
     plat::Sleep(kEntryPauseMs);
     if (ReceiveOwnCharacter() == -1) {
         AppendCheckLog("세팅실패", 0);
+        NoteFailedEnd(WorldEntryFault());
         return false;
     }
     plat::Sleep(kEntryPauseMs);
     if (ReceiveNearbyCharacters() == 0) {
         AppendCheckLog("로드미실패", 0);
+        NoteFailedEnd(WorldEntryFault());
         return false;
     }
     s.started = true;
@@ -151,15 +156,32 @@ bool ParseCharacterList(const u8* b, CharacterList* out) {
     return true;
 }
 
-bool ReadCharacterList(CharacterList* out) {
+bool ReadCharacterList(CharacterList* out, std::string* why) {
     u8 bytes[kCharacterListSize] = {};
-    return ReadLobbyReply(bytes, kCharacterListSize) && ParseCharacterList(bytes, out);
+    if (!ReadLobbyReply(bytes, kCharacterListSize)) {
+        if (why) *why = LobbyReplyFault("the character list", kCharacterListSize);
+        return false;
+    }
+    if (!ParseCharacterList(bytes, out)) {
+        if (why)
+            *why = "the character list is not one: its magic number is " +
+                   std::to_string(Rd32(bytes)) + ", not " + std::to_string(kLobbyMagic);
+        return false;
+    }
+    return true;
+}
+
+bool ReadCharacterListOrEnd(CharacterList* out) {
+    std::string why;
+    if (ReadCharacterList(out, &why)) return true;
+    NoteFailedEnd(why);
+    return false;
 }
 
 i32 EnterCharacterSelection() {
     CharacterList list{};
     SendLobbyRequest(kLobbyList);
-    if (!ReadCharacterList(&list)) return 0;
+    if (!ReadCharacterListOrEnd(&list)) return 0;
     g_bmpLoader.LoadBmp(app::InstallFile("\\charback.bmp"), &g_backdrop);
     g_bmpLoader.LoadBmp(app::InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
     SetFade(255, kFadeFromBlack);
@@ -174,7 +196,10 @@ i32 SelectCharacterScreen(CharacterList list) {
     plat::SetCursor(g_cursors[0]);
 
     for (;;) {
-        if (g_connectionAlive.load() == 0) return 0;
+        if (g_connectionAlive.load() == 0) {
+            NoteFailedEnd("the game server closed the connection during the character selection");
+            return 0;
+        }
         PumpOneMessage();
         if (MainWindowGone()) return 0;
         PollMouse();

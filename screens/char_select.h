@@ -2,6 +2,8 @@
 // opening the creation screen for an empty slot, and starting the game with
 // the selected character.
 #pragma once
+#include <string>
+
 #include "platform/types.h"
 
 constexpr int kCharacterSlots = 4;
@@ -23,9 +25,12 @@ struct CharacterList {
 };
 
 // Reads a 136-byte character list into *out: true when it came whole with
-// its magic number; otherwise *out is left as it was. A count below 0
-// counts as 0, one above 4 as 4.
-bool ReadCharacterList(CharacterList* out);
+// its magic number; otherwise *out is left as it was and *why (when given)
+// says what was wrong. A count below 0 counts as 0, one above 4 as 4.
+bool ReadCharacterList(CharacterList* out, std::string* why = nullptr);
+// The same, for a list without which the run cannot go on: a failure is
+// noted as the run's end.
+bool ReadCharacterListOrEnd(CharacterList* out);
 // The list from the wire's 136 bytes (false: wrong magic).
 bool ParseCharacterList(const u8* bytes, CharacterList* out);
 

@@ -30,12 +30,28 @@ AuthLinkHostHooks AuthLinkHooks() {
     return AuthLinkHostHooks{PostToHost, SignalClosed, WarningBox};
 }
 
+namespace {
+std::string g_netClientsFault;
+}  // namespace
+
+const std::string& CreateNetClientsFault() {
+    return g_netClientsFault;
+}
+
 i32 CreateNetClients() {
+    g_netClientsFault.clear();
     _PATCHLINK_CREATE_INFO patch{};
     patch.hostWindow = g_hwnd;
     patch.product = "velmora";
     patch.iniName = "Update.ini";
-    if (!g_patchLink.Create(&patch)) return 0;
+    if (!g_patchLink.Create(&patch)) {
+        char why[512];
+        g_patchLink.GetLastFailure(why, sizeof why);
+        g_netClientsFault = std::string("the update library could not be set up: ") +
+                            (why[0] ? why : "Update.ini cannot be used") + " (" +
+                            app::LinuxPath(".") + ")";
+        return 0;
+    }
 
     g_authLinkClosedEvent.Reset();
     _AUTHLINK_CREATE_INFO auth{};
@@ -45,7 +61,15 @@ i32 CreateNetClients() {
     auth.notifyMode = 1;
     auth.closeNotify = &g_authLinkClosedEvent;
     auth.hooks = AuthLinkHooks();
-    if (!g_authLink.Create(&auth)) return 0;
+    if (!g_authLink.Create(&auth)) {
+        g_netClientsFault =
+            "the login library could not be set up: Login.ini in the current folder can be "
+            "neither read nor written (" +
+            app::LinuxPath(".") + ")";
+        return 0;
+    }
 
-    return ReadServerSettings();
+    if (ReadServerSettings()) return 1;
+    g_netClientsFault = ServerSettingsFault();
+    return 0;
 }

@@ -3,6 +3,7 @@
 // uses g_authLink afterwards.
 #pragma once
 #include <atomic>
+#include <string>
 
 #include "authlink/AuthLink.h"
 #include "patchlink/PatchLink.h"
@@ -27,6 +28,8 @@ extern ClosedEvent g_authLinkClosedEvent;
 // Creates both clients and reads the registry settings: non-zero when all
 // three succeeded, else 0.
 i32 CreateNetClients();
+// Why the last CreateNetClients returned 0.
+const std::string& CreateNetClientsFault();
 
 // The login library's hooks into the platform: its notify message posted to
 // the host window, its close event, its warning box.

@@ -124,7 +124,7 @@ i32 ReenterCharacterSelection() {
     SendLobbyRequest(kLobbyList);
     g_receivePartial = 0;
     g_receiveStatus = 0;
-    if (!ReadCharacterList(&list)) return 0;
+    if (!ReadCharacterListOrEnd(&list)) return 0;
     SetFade(255, kFadeFromBlack);
     if (SelectCharacterScreen(list) == 0) return 0;
     SetFade(255, kFadeFromBlack);  // the world fades in from black

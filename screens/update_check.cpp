@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "core/install_settings.h"
+#include "core/run_end.h"
 #include "display/display_setup.h"
 #include "patchlink/PatchLink.h"
 #include "platform/clock.h"
@@ -32,6 +34,30 @@ std::atomic<plat::WindowId> g_updateDialog{0};
 std::atomic<plat::WindowId> g_totalBar{0};
 std::atomic<plat::WindowId> g_fileBar{0};
 bool g_versionPainted = false;
+
+// Why the check or the download failed, for the line the program ends with.
+std::string g_updateFault;
+std::mutex g_faultMutex;
+// Set by the download thread once it has ended by itself, so that a Cancel
+// the player pressed is told from the thread's own close.
+std::atomic<bool> g_downloadEnded{false};
+
+void SetUpdateFault(const std::string& why) {
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_updateFault = why;
+}
+
+std::string UpdateFault() {
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    return g_updateFault;
+}
+
+// What the update library says about its last failure, after `doing`.
+std::string LinkFault(const std::string& doing) {
+    char why[512];
+    g_patchLink.GetLastFailure(why, sizeof why);
+    return doing + (why[0] ? std::string(": ") + why : std::string());
+}
 
 std::thread g_downloadThread;
 // Set by the download dialog's Cancel: the thread stops at its next step,
@@ -72,12 +98,21 @@ std::string PatchPath(const char* name) {
     return app::InstallFile("\\patch\\" + std::string(name));
 }
 
-// The patch folder, made when it is missing.
-bool MakePatchFolder() {
+// The patch folder, made when it is missing; false, with why, when there is
+// none to write in.
+bool MakePatchFolder(std::string* why) {
     const std::string folder = plat::ResolvePath(app::InstallFile("\\patch"));
     struct stat st;
-    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    return mkdir(folder.c_str(), 0755) == 0;
+    if (stat(folder.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        *why =
+            "the patch folder " + app::LinuxPath(app::InstallFile("\\patch")) + " is not a folder";
+        return false;
+    }
+    if (mkdir(folder.c_str(), 0755) == 0) return true;
+    *why = "the patch folder " + app::LinuxPath(app::InstallFile("\\patch")) + " cannot be made (" +
+           std::strerror(errno) + ")";
+    return false;
 }
 
 // Ends the download thread through its flag and the library's Close, and
@@ -93,16 +128,21 @@ void StopDownloadThread() {
         g_downloadThread.join();
 }
 
-// The download of every listed file; true when all are done.
-bool DownloadAll() {
+// The download of every listed file; empty when all are done, else why not.
+std::string DownloadAll() {
     auto info = std::make_unique<_UPDATE_INFO>();
-    if (g_patchLink.GetUpdateInfo(g_clientVersion, info.get()) < 0) return false;
+    if (g_patchLink.GetUpdateInfo(g_clientVersion, info.get()) < 0)
+        return LinkFault("the update server's file list failed");
     // The whole list is checked before anything is written: a name that
     // could leave the patch folder, or too many files, refuses the update.
-    if (info->fileCount > static_cast<u32>(kPatchMaxFiles)) return false;
+    if (info->fileCount > static_cast<u32>(kPatchMaxFiles))
+        return "the update server's file list names " + std::to_string(info->fileCount) +
+               " files, more than " + std::to_string(kPatchMaxFiles);
     for (u32 i = 0; i < info->fileCount; ++i)
-        if (!IsPlainPatchName(info->entries[i].name)) return false;
-    if (!MakePatchFolder()) return false;
+        if (!IsPlainPatchName(info->entries[i].name))
+            return "the update server's file list names a file that is no plain file name";
+    std::string why;
+    if (!MakePatchFolder(&why)) return why;
 
     g_downloadProgress[kFileCount] = info->fileCount;
     g_downloadProgress[kTotalBytes] = info->totalBytes;
@@ -111,8 +151,9 @@ bool DownloadAll() {
     // The packet buffer: the largest request + 11 bytes.
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[kPatchMaxChunk + 11]);
     auto* packet = reinterpret_cast<_UPDATE_PACKET_INFO*>(buffer.get());
+    const std::string stopped = "the download was stopped";
     for (u32 i = 0; i < info->fileCount; ++i) {
-        if (g_downloadStop.load()) return false;
+        if (g_downloadStop.load()) return stopped;
         const _UPDATE_FILE_ENTRY& file = info->entries[i];
         _UPDATE_GET_PACKET_INFO request{};
         std::memcpy(request.name, file.name, sizeof request.name);
@@ -125,18 +166,28 @@ bool DownloadAll() {
         g_downloadProgress[kFileDone] = request.offset;
         PostBars();
         while (remaining > 0) {
-            if (g_downloadStop.load()) return false;
+            if (g_downloadStop.load()) return stopped;
             request.length = remaining < kPatchMaxChunk ? remaining : kPatchMaxChunk;
+            const std::string chunk = "the chunk of " + std::string(request.name) + " at " +
+                                      std::to_string(request.offset) + " (" +
+                                      std::to_string(request.length) + " bytes)";
             // A chunk must carry 1 to the asked number of bytes; anything
             // else would loop for ever or overrun the buffer.
-            if (g_patchLink.GetFile(&request, packet) != 1 || packet->length == 0 ||
-                packet->length > request.length) {
+            if (g_patchLink.GetFile(&request, packet) != 1) {
+                why = LinkFault(chunk + " failed");
                 Pause(kPauseMs);
-                return false;
+                return why;
+            }
+            if (packet->length == 0 || packet->length > request.length) {
+                Pause(kPauseMs);
+                return chunk + " failed: it carries " + std::to_string(packet->length) +
+                       " bytes where 1 to " + std::to_string(request.length) + " were asked";
             }
             if (!WritePatchChunk(request.name, packet->data, packet->length, request.offset)) {
+                why = "the patch file " + app::LinuxPath(PatchPath(request.name)) +
+                      " cannot be written (" + std::strerror(errno) + ")";
                 Pause(kPauseMs);
-                return false;
+                return why;
             }
             request.offset += packet->length;
             remaining -= packet->length;
@@ -145,7 +196,7 @@ bool DownloadAll() {
             PostBars();
         }
     }
-    return true;
+    return "";
 }
 
 }  // namespace
@@ -218,6 +269,7 @@ plat::LResult VersionCheckDlgProc(plat::WindowId dialog, u32 message, plat::WPar
             if (wParam == static_cast<plat::WParam>(kIdCancel)) {
                 plat::DialogSetText(dialog, kIdStatus, "버전 검사실패하였습니다.");
                 g_updateCheck = kUpdateCancelled;
+                SetUpdateFault("the version check was cancelled");
                 plat::Sleep(3000);
                 plat::DialogEnd(dialog, 0);
             } else if (wParam == static_cast<plat::WParam>(kIdCheck)) {
@@ -228,6 +280,7 @@ plat::LResult VersionCheckDlgProc(plat::WindowId dialog, u32 message, plat::WPar
                 plat::Sleep(1000);
                 g_updateConnected = g_patchLink.ConnectServer();
                 if (g_updateConnected != 1) {
+                    SetUpdateFault(LinkFault("no update server"));
                     plat::DialogSetText(dialog, kIdStatus, "업데이트서버에 연결실패했습니다.");
                     g_patchLink.Close();
                     plat::Sleep(3000);
@@ -241,6 +294,10 @@ plat::LResult VersionCheckDlgProc(plat::WindowId dialog, u32 message, plat::WPar
                         g_patchLink.Close();
                         plat::Sleep(1000);
                     } else {
+                        SetUpdateFault(LinkFault(g_updateCheck == -1
+                                                     ? "the version check failed"
+                                                     : "the update server refused the version "
+                                                       "check"));
                         plat::DialogSetText(dialog, kIdStatus, "버전 검사실패하였습니다.");
                         g_patchLink.Close();
                         plat::Sleep(3000);
@@ -276,7 +333,15 @@ plat::LResult DownloadDlgProc(plat::WindowId dialog, u32 message, plat::WParam w
 }
 
 u32 DownloadThread(void*) {
-    if (WaitForDownloadDialog()) g_downloadDone = DownloadAll() ? 1 : 0;
+    if (WaitForDownloadDialog()) {
+        const std::string why = DownloadAll();
+        g_downloadDone = why.empty() ? 1 : 0;
+        // A stop is the Cancel's doing: the dialog's end says so.
+        if (!why.empty() && !g_downloadStop.load()) {
+            SetUpdateFault(why);
+            g_downloadEnded = true;
+        }
+    }
     g_patchLink.Close();
     // The dialog ends the thread: it waits for this thread to return.
     if (plat::WindowId dialog = g_updateDialog.load())
@@ -284,15 +349,13 @@ u32 DownloadThread(void*) {
     return 1;
 }
 
-int RunUpdateCheck() {
-    g_updateConnected = 0;
-    g_updateCheck = 0;
-    g_downloadDone = 0;
-    g_downloadStop = false;
-    g_updateDialog = 0;
-    for (auto& p : g_downloadProgress) p = 0;
+namespace {
 
-    if (!CreateNetClients()) return 2;
+int RunChecks() {
+    if (!CreateNetClients()) {
+        SetUpdateFault(CreateNetClientsFault());
+        return 2;
+    }
     plat::DialogRun(kVersionDialog, g_hwnd, VersionCheckDlgProc);
     g_updateDialog = 0;
     if (g_updateConnected != 1) return 2;
@@ -301,6 +364,7 @@ int RunUpdateCheck() {
             g_downloadThread = std::thread(DownloadThread, nullptr);
         } catch (...) {
             g_patchLink.Close();
+            SetUpdateFault("the download thread could not be started");
             return 2;
         }
         plat::DialogRun(kDownloadDialog, g_hwnd, DownloadDlgProc);
@@ -308,7 +372,30 @@ int RunUpdateCheck() {
         // that ended some other way (the program quitting).
         StopDownloadThread();
         g_updateDialog = 0;
-        return g_downloadDone == 1 ? 0 : 2;
+        if (g_downloadDone == 1) return 0;
+        if (!g_downloadEnded.load()) SetUpdateFault("the download was cancelled");
+        return 2;
     }
     return g_updateCheck == 0 ? 1 : 2;
+}
+
+}  // namespace
+
+int RunUpdateCheck() {
+    g_updateConnected = 0;
+    g_updateCheck = 0;
+    g_downloadDone = 0;
+    g_downloadStop = false;
+    g_downloadEnded = false;
+    g_updateDialog = 0;
+    for (auto& p : g_downloadProgress) p = 0;
+    SetUpdateFault("");
+
+    const int result = RunChecks();
+    if (result == 2) {
+        const std::string why = UpdateFault();
+        NoteFailedEnd("the update check failed: " +
+                      (why.empty() ? std::string("no reason was given") : why));
+    }
+    return result;
 }

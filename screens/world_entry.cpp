@@ -1,6 +1,8 @@
 #include "screens/world_entry.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,11 @@ constexpr u8 kNoSpell = 255;
 constexpr u16 kNoSpellSlot = 255;
 constexpr int kSpellCount = 200;
 
+// Bytes the last lobby reply brought before its read gave up.
+u32 g_lastReplyBytes = 0;
+// Why the last world-entry read failed.
+std::string g_entryFault;
+
 u16 Rd16(const u8* p) {
     return static_cast<u16>(p[0] | p[1] << 8);
 }
@@ -42,12 +49,26 @@ void SetGuild(CharInfo& c, u32 guild, u16 rank) {
     records::CopyWansungBounded(c.guildName, sizeof c.guildName, records::GuildNameOf(guild));
 }
 
-// The own record's values that index tables or place the character.
-bool OwnRecordUsable(const u8* r) {
+// The own record's values that index tables or place the character: what
+// cannot be used, empty when all can.
+std::string OwnRecordFault(const u8* r) {
+    const i32 magic = static_cast<i32>(Rd32(r + 2080));
     const u32 index = Rd16(r + 2084);
-    return index >= 1 && index < static_cast<u32>(g_characterCapacity) && r[14] < 4 &&
-           Rd16(r + 16) < kLevelTableSize && records::LookValid(r[14], r[1989]) &&
-           records::CellInMap(Rd16(r + 1996), Rd16(r + 1998));
+    const u32 x = Rd16(r + 1996), y = Rd16(r + 1998);
+    auto n = [](i64 v) { return std::to_string(v); };
+    if (magic != kLobbyMagic) return "its magic number is " + n(magic) + ", not " + n(kLobbyMagic);
+    if (index < 1 || index >= static_cast<u32>(g_characterCapacity))
+        return "its own index " + n(index) + " lies outside 1.." + n(g_characterCapacity - 1);
+    if (r[14] >= 4) return "its faction " + n(r[14]) + " is above 3";
+    if (Rd16(r + 16) >= kLevelTableSize)
+        return "its level " + n(Rd16(r + 16)) + " is beyond the " + n(kLevelTableSize) +
+               " levels of the level table";
+    if (!records::LookValid(r[14], r[1989]))
+        return "its weapon type " + n(r[1989]) + " has no look";
+    if (!records::CellInMap(x, y))
+        return "its cell (" + n(x) + ", " + n(y) + ") lies outside the " + n(g_map.width) + " x " +
+               n(g_map.height) + " map";
+    return "";
 }
 
 // Spell quick slots: an id of 200 or more empties the slot; a later slot
@@ -139,7 +160,19 @@ void Idle(CharInfo& c) {
 // the buffer's start.
 bool TryRead(u8* buffer, u16 n) {
     g_receiveStatus = 0;
-    return WaitAndReceive(buffer, n) == 1 && g_receiveStatus == 2;
+    const bool whole = WaitAndReceive(buffer, n) == 1 && g_receiveStatus == 2;
+    g_lastReplyBytes = whole ? n : (g_receivePartial < n ? g_receivePartial : n);
+    return whole;
+}
+
+std::string Hex(const u8* p, int n) {
+    std::string out;
+    char b[4];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(b, sizeof b, i ? " %02X" : "%02X", p[i]);
+        out += b;
+    }
+    return out;
 }
 
 }  // namespace
@@ -166,14 +199,36 @@ void SendLobbyBuffer(int length) {
 bool ReadLobbyReply(u8* out, u16 n) {
     std::vector<u8> reply(n, 0);
     const bool whole = WaitAndReceive(reply.data(), n) == 1;
+    g_lastReplyBytes = whole ? n : (g_receivePartial < n ? g_receivePartial : n);
     g_receivePartial = 0;
     g_receiveStatus = 0;
     if (whole) std::memcpy(out, reply.data(), n);
     return whole;
 }
 
+std::string LobbyReplyFault(const std::string& what, u32 n) {
+    const bool closed = g_connectionAlive.load() == 0 || !GameSocketOpen();
+    const u32 got = g_lastReplyBytes < n ? g_lastReplyBytes : n;
+    const std::string wait = std::to_string(kLobbyWaitMs / 1000) + " s";
+    if (got == 0)
+        return what + (closed ? " did not come: the game server closed the connection"
+                              : " did not come within " + wait);
+    return what + " broke off after " + std::to_string(got) + " of " + std::to_string(n) +
+           " bytes" +
+           (closed ? ": the game server closed the connection"
+                   : " (nothing more came within " + wait + ")");
+}
+
+const std::string& WorldEntryFault() {
+    return g_entryFault;
+}
+
 int ApplyOwnCharacterRecord(const u8* record) {
-    if (static_cast<i32>(Rd32(record + 2080)) != kLobbyMagic || !OwnRecordUsable(record)) return -1;
+    const std::string fault = OwnRecordFault(record);
+    if (!fault.empty()) {
+        g_entryFault = "the own character's record is refused: " + fault;
+        return -1;
+    }
     ApplyOwnRecord(record);
     return 1;
 }
@@ -181,7 +236,11 @@ int ApplyOwnCharacterRecord(const u8* record) {
 int ReceiveOwnCharacter() {
     static u8 record[kOwnRecordSize];
     std::memset(record, 0, sizeof record);
-    if (!ReadLobbyReply(record, kOwnRecordSize)) return -1;
+    if (!ReadLobbyReply(record, kOwnRecordSize)) {
+        g_entryFault =
+            LobbyReplyFault("the own character's record (the start reply)", kOwnRecordSize);
+        return -1;
+    }
     return ApplyOwnCharacterRecord(record);
 }
 
@@ -189,7 +248,12 @@ int ApplyNearbyList(const u8* list, u32 length) {
     const u32 n = length / kNearbyRecordSize;
     for (u32 j = 0; j < n; ++j) {
         const u8* r = list + kNearbyRecordSize * j;
-        if (r[0] != 99 && r[1] != 0xFE) return 0;
+        if (r[0] != 99 && r[1] != 0xFE) {
+            g_entryFault = "record " + std::to_string(j + 1) + " of " + std::to_string(n) +
+                           " of the nearby-character list has neither marker (it starts " +
+                           Hex(r, 2) + ", not 63 FE)";
+            return 0;
+        }
         const u32 index = Rd16(r + 2);
         const u16 x = Rd16(r + 4), y = Rd16(r + 6);
         const u8 classId = r[8], weaponType = r[9];
@@ -211,7 +275,10 @@ int ApplyNearbyList(const u8* list, u32 length) {
 
 int ReceiveNearbyCharacters() {
     const u32 ownIndex = g_myCharIndex;
-    if (ownIndex < 1 || ownIndex >= static_cast<u32>(g_characterCapacity)) return 0;
+    if (ownIndex < 1 || ownIndex >= static_cast<u32>(g_characterCapacity)) {
+        g_entryFault = "no own character to complete before the nearby-character list";
+        return 0;
+    }
     CharInfo& own = g_characters[ownIndex];
     g_map.ownCharIndex = static_cast<i32>(ownIndex);
     CopyName(own.name, sizeof own.name, reinterpret_cast<const u8*>(g_myName));
@@ -221,13 +288,30 @@ int ReceiveNearbyCharacters() {
 
     g_receiveStatus = 0;
     std::memset(g_receiveBuffer, 0, 100);
-    bool head = false;
-    for (int t = 0; t < kHeadTries && !head; ++t)
-        head = TryRead(g_receiveBuffer, kNearbyHeadSize) && g_receiveBuffer[0] == 0 &&
-               g_receiveBuffer[1] == 1 && g_receiveBuffer[6] == 6;
-    if (!head) return 0;
+    bool head = false, came = false;
+    u32 most = 0;  // the most bytes a try brought, for the line that says why
+    for (int t = 0; t < kHeadTries && !head; ++t) {
+        const bool whole = TryRead(g_receiveBuffer, kNearbyHeadSize);
+        most = g_lastReplyBytes > most ? g_lastReplyBytes : most;
+        came |= whole;
+        head =
+            whole && g_receiveBuffer[0] == 0 && g_receiveBuffer[1] == 1 && g_receiveBuffer[6] == 6;
+    }
+    g_lastReplyBytes = most;
+    if (!head) {
+        g_entryFault = came ? "the nearby-character list's head is not one (" +
+                                  Hex(g_receiveBuffer, kNearbyHeadSize) +
+                                  ", not 00 01 .. .. .. .. 06)"
+                            : LobbyReplyFault("the nearby-character list's head", kNearbyHeadSize) +
+                                  " (" + std::to_string(kHeadTries) + " tries)";
+        return 0;
+    }
     const u32 length = Rd32(g_receiveBuffer + 2);
-    if (length > kNearbyListLimit) return 0;
+    if (length > kNearbyListLimit) {
+        g_entryFault = "the nearby-character list is said to hold " + std::to_string(length) +
+                       " bytes, more than " + std::to_string(kNearbyListLimit);
+        return 0;
+    }
 
     g_receiveStatus = 0;
     std::memset(g_receiveBuffer, 0, kReceiveBufferSize);
@@ -242,9 +326,19 @@ int ReceiveNearbyCharacters() {
         return 1;
     }
     bool list = false;
-    for (int t = 0; t < kListTries && !list; ++t)
+    most = 0;
+    for (int t = 0; t < kListTries && !list; ++t) {
         list = TryRead(g_receiveBuffer, static_cast<u16>(length));
+        most = g_lastReplyBytes > most ? g_lastReplyBytes : most;
+    }
+    g_lastReplyBytes = most;
     g_receivePartial = 0;
-    if (!list) return 0;
+    if (!list) {
+        g_entryFault =
+            LobbyReplyFault("the nearby-character list (" + std::to_string(length) + " bytes)",
+                            length) +
+            " (" + std::to_string(kListTries) + " tries)";
+        return 0;
+    }
     return ApplyNearbyList(g_receiveBuffer, length);
 }

@@ -3,6 +3,8 @@
 // main thread after the start request and before the receive thread takes
 // the socket.
 #pragma once
+#include <string>
+
 #include "platform/types.h"
 
 // The magic number of the character list and of the own record.
@@ -32,6 +34,13 @@ void SendLobbyBuffer(int length);
 // it was (false). A reply that does not come whole within the wait is not
 // waited for again: the next request drops what came of it in between.
 bool ReadLobbyReply(u8* out, u16 n);
+// Why the last lobby read of an n-byte reply failed, led by what it was to
+// bring: "<what> did not come within 15 s", "<what> broke off after 68 of
+// 136 bytes: the game server closed the connection" and the like.
+std::string LobbyReplyFault(const std::string& what, u32 n);
+// Why the last world-entry read that failed (ReceiveOwnCharacter,
+// ReceiveNearbyCharacters, or the checks behind them) failed.
+const std::string& WorldEntryFault();
 
 // Reads the own character's 2,088-byte record into the player block and the
 // own character's record: 1, or -1 (nothing changed) when the record is

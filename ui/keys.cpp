@@ -7,6 +7,7 @@
 #include "core/interface_state.h"
 #include "core/player.h"
 #include "core/quick_slots.h"
+#include "core/run_end.h"
 #include "core/tables.h"
 #include "display/display_setup.h"
 #include "net/commands.h"
@@ -259,6 +260,8 @@ void MenuLeave() {
 void MenuQuit() {
     const i32 now = g_clock.now;
     if (!app::ClockNotBefore(g_combatLockUntil, now)) {
+        // The server closes the connection on the quit: that is no failure.
+        NoteChosenEnd();
         g_playPhase = 2;
         g_inWorld = 0;
         SendLeave(1);

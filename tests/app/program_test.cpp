@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -173,6 +174,17 @@ TEST(Program, UnreadableInstallFolderKeepsEveryFileInTheCurrentFolder) {
         {"no Path",
          {{"version", u32{2001121400}}, {"server1", std::string("t;127.0.0.1")}},
          "has no Path value"},
+        // Either would make every data file's path one in the root.
+        {"empty Path",
+         {{"Path", std::string("")},
+          {"version", u32{2001121400}},
+          {"server1", std::string("t;127.0.0.1")}},
+         "has an empty Path value"},
+        {"root Path",
+         {{"Path", std::string("/")},
+          {"version", u32{2001121400}},
+          {"server1", std::string("t;127.0.0.1")}},
+         "names the filesystem root"},
     };
     const bool rootHadCheck = Exists("/check.txt"), rootHadEdit = Exists("/edit.cfg");
     for (const Case& c : cases) {
@@ -299,6 +311,101 @@ TEST(Program, FailedStartsEndWithAFailureStatusAndSayWhy) {
         EXPECT_EQ(o.err.find("XDG_RUNTIME_DIR"), std::string::npos) << c.name << "\n" << o.err;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << c.name << "\n" << o.err;
     }
+}
+
+// A failed update check ends with status 2 and one line naming its cause:
+// no server, a time-out, a refusal, a bad chunk, settings that cannot be
+// read; the player's Cancel of the download too.
+TEST(Program, FailedUpdateChecksEndWithTheirCause) {
+    const std::string kit = testsupport::CopyDatakit();
+    const std::string files = testsupport::TempDir();
+    ASSERT_TRUE(testsupport::WriteBytes(files + "/a.lzf", std::string(5, 'a')));
+    ASSERT_TRUE(testsupport::WriteBytes(files + "/b.dat", std::string(200000, 'b')));
+    // A version other than the sample's: the client is to update.
+    const std::vector<std::string> newer = {"--version", "2002010100", "--files", files};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), newer.begin(), newer.end());
+        return more;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> switches;  // of the update server
+        std::string folder;                 // made in the kit, where Update.ini or Login.ini lies
+        std::string script;
+        std::string said;  // "PORT" stands for the update server's port
+    } cases[] = {
+        {"no update server",
+         {"--stopped"},
+         "",
+         "",
+         "velmora: the update check failed: no update server: no connection to "
+         "127.0.0.1:PORT (Connection refused)\n"},
+        {"a version check that never comes",
+         {"--no-reply", "version"},
+         "",
+         "",
+         "velmora: the update check failed: the version check failed: no answer within 0.5 s\n"},
+        {"a refused version check",
+         {"--result", "version", "7"},
+         "",
+         "",
+         "velmora: the update check failed: the update server refused the version check: the "
+         "server's result is 7\n"},
+        {"a refused file list", with({"--result", "list", "-3"}), "", "",
+         "velmora: the update check failed: the update server's file list failed: the server "
+         "refused it (result -3)\n"},
+        {"a chunk that never comes", with({"--no-reply", "chunk"}), "", "",
+         "velmora: the update check failed: the chunk of a.lzf at 0 (5 bytes) failed: no "
+         "answer within 0.5 s\n"},
+        {"a bad chunk", with({"--zero-chunk"}), "", "",
+         "velmora: the update check failed: the chunk of a.lzf at 0 (5 bytes) failed: the chunk "
+         "carries 0 bytes where 1 to 5 were asked\n"},
+        {"an unreadable Update.ini",
+         {},
+         "Update.ini",
+         "",
+         "velmora: the update check failed: the update library could not be set up: Update.ini "
+         "in the current folder can be neither read (Is a directory) nor written (Is a "
+         "directory) (" +
+             kit + ")\n"},
+        {"an unreadable Login.ini",
+         {},
+         "Login.ini",
+         "",
+         "velmora: the update check failed: the login library could not be set up: Login.ini "
+         "in the current folder can be neither read nor written (" +
+             kit + ")\n"},
+        {"the download cancelled", with({"--max-chunk", "1"}), "", "at 10 dialog 1004\n",
+         "velmora: the update check failed: the download was cancelled\n"},
+    };
+    for (Case& c : cases) {
+        std::filesystem::remove_all(kit + "/patch");
+        std::filesystem::remove_all(kit + "/Update.ini");
+        std::filesystem::remove_all(kit + "/Login.ini");
+        const bool stopped = !c.switches.empty() && c.switches[0] == "--stopped";
+        if (stopped) c.switches.clear();
+        auto updates = std::make_unique<testsupport::UpdateServer>(c.switches);
+        const int port = updates->Port();
+        ASSERT_TRUE(updates->WriteIni(kit, 500));
+        if (stopped) updates.reset();  // nothing listens on its port now
+        if (!c.folder.empty()) {
+            std::filesystem::remove_all(kit + "/" + c.folder);
+            ASSERT_TRUE(std::filesystem::create_directory(kit + "/" + c.folder));
+        }
+        std::string script;
+        if (!c.script.empty()) {
+            script = kit + "/input.txt";
+            testsupport::WriteBytes(script, c.script);
+        }
+        Outcome o = RunVelmora(kit, kit + "/velmora.reg", script);
+        std::string said = c.said;
+        if (size_t at = said.find("PORT"); at != std::string::npos)
+            said.replace(at, 4, std::to_string(port));
+        EXPECT_EQ(o.status, 2) << c.name << "\n" << o.err;
+        EXPECT_EQ(o.err, said) << c.name;
+    }
+    std::filesystem::remove_all(kit + "/Update.ini");
+    std::filesystem::remove_all(kit + "/Login.ini");
 }
 
 }  // namespace

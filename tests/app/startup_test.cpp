@@ -48,7 +48,11 @@ TEST_F(StartupTest, FailedUpdateCheckShowsItsBoxAndEnds) {
     // Settings without a version make the update check fail.
     ASSERT_TRUE(plat::SettingsWriteFile(kit_ + "/velmora.reg",
                                         {{"Path", kit_}, {"server1", std::string("a;1.2.3.4")}}));
-    EXPECT_EQ(RunStartup(), kExitStartFailed);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunStartup(), kExitFailed);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "velmora: the update check failed: the settings file " + kit_ +
+                  "/velmora.reg has no version value (a dword)\n");
     EXPECT_TRUE(Logged("messagebox 0x10 " + U(u8"초기화실패: 시스템 초기화실패초기화 에러로 인하여 "
                                               u8"종료됩니다.")));
     // Nothing after the check ran: no trace file, no updater.
@@ -59,7 +63,7 @@ TEST_F(StartupTest, FailedUpdateCheckShowsItsBoxAndEnds) {
 TEST_F(StartupTest, DisplayFailureShowsItsBoxAndEnds) {
     plat::headless::FailDisplayOpen(1);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(RunStartup(), kExitStartFailed);
+    EXPECT_EQ(RunStartup(), kExitFailed);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("the display could not be set up"),
               std::string::npos);
     EXPECT_TRUE(Logged("messagebox 0x10 " + U(u8"다이렉트 드로우 초기화실패: 다이렉트 드로우 "

@@ -51,6 +51,14 @@ TEST_F(ServerSettingsTest, UnreadableInstallFolderSaysWhyOnce) {
         {"no file", {}, "is missing or has no [HKEY_CURRENT_USER\\SoftWare\\brenox\\velmora]"},
         {"no Path", {{"version", u32{1}}}, "has no Path value"},
         {"too long", {{"Path", std::string(50, 'q')}}, "has 50 bytes, more than the 49 allowed"},
+        {"empty", {{"Path", std::string("")}}, "has an empty Path value"},
+        {"the root", {{"Path", std::string("/")}}, "\"/\" in the Path value"},
+        {"the root with a backslash", {{"Path", std::string("\\")}}, "names the filesystem root"},
+        {"the root twice", {{"Path", std::string("//")}}, "names the filesystem root"},
+        {"the root by a way round",
+         {{"Path", std::string("/usr/./..")}},
+         "names the filesystem root"},
+        {"above the root", {{"Path", std::string("/../..")}}, "names the filesystem root"},
     };
     char out[kPathBufferSize];
     for (const Case& c : cases) {
@@ -68,6 +76,12 @@ TEST_F(ServerSettingsTest, UnreadableInstallFolderSaysWhyOnce) {
         // Two reads, one line.
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
     }
+    // Folders below the root are install folders.
+    for (const char* good : {"/usr", "/a/../b", "\\games", "sample"}) {
+        Write({{"Path", std::string(good)}});
+        EXPECT_EQ(GetInstallPath(out), 1) << good;
+        EXPECT_STREQ(out, good);
+    }
     // A good read in between: the same fault is said again.
     Write({{"Path", std::string("/good")}});
     EXPECT_EQ(GetInstallPath(out), 1);
@@ -77,7 +91,7 @@ TEST_F(ServerSettingsTest, UnreadableInstallFolderSaysWhyOnce) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("50 bytes"), std::string::npos);
 }
 
-TEST_F(ServerSettingsTest, MissingValuesAreNamedOnStderr) {
+TEST_F(ServerSettingsTest, MissingValuesAreNamed) {
     struct Case {
         std::vector<plat::SettingValue> values;
         const char* said;
@@ -88,12 +102,18 @@ TEST_F(ServerSettingsTest, MissingValuesAreNamedOnStderr) {
     };
     for (const Case& c : cases) {
         Write(c.values);
+        // Said by the program's end, not here: the run ends with one line.
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(ReadServerSettings(), 0);
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(c.said), std::string::npos) << err;
-        EXPECT_NE(err.find(path_), std::string::npos) << err;  // the file is named
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        const std::string why = ServerSettingsFault();
+        EXPECT_NE(why.find(c.said), std::string::npos) << why;
+        EXPECT_NE(why.find(path_), std::string::npos) << why;  // the file is named
     }
+    // A good read forgets the fault.
+    Write({{"version", u32{1}}, {"server1", std::string("x;1.1.1.1")}});
+    EXPECT_EQ(ReadServerSettings(), 1);
+    EXPECT_EQ(ServerSettingsFault(), "");
 }
 
 // Messages name the file as Linux sees it: an absolute path, '/' separators,

@@ -8,6 +8,8 @@
 
 #include "core/player.h"
 #include "core/tables.h"
+#include "net/records.h"
+#include "platform/clock.h"
 #include "tests/net/record_scene.h"
 #include "tests/support/support.h"
 
@@ -181,6 +183,87 @@ TEST_F(Walk, TheFuzzCorpusHoldsOneMessageOfEveryKind) {
         if (update && std::string(update) == "1") testsupport::WriteBytes(path, s.bytes);
         EXPECT_EQ(testsupport::ReadBytes(path), s.bytes) << path;
     }
+}
+
+}  // namespace
+
+namespace {
+
+int Lines(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// A server that sends malformed messages by the thousand gets each kind of
+// fault said once in full; the rest are counted and summed up in one line at
+// most once a minute, and what is left is summed up as the program ends.
+TEST_F(Walk, MalformedMessagesAreSaidOncePerFaultThenCountedAMinuteAtATime) {
+    plat::UseVirtualClock(true);
+    plat::SetVirtualClock(5000000);
+    ResetRecordWalkFaults();
+    SetRecordWalkLogging(true);
+    const Bytes unknown = {0x07, 1, 2};
+    const Bytes cut = {0x01, 7, 0, 5};
+    const Bytes subCode = {69, 9, 0, 0};
+    const Bytes good = Rec("own_vitals", {{"hp", 9}});
+    auto walk = [](const Bytes& b, int times) {
+        for (int i = 0; i < times; ++i) WalkServerRecords(b.data(), static_cast<u32>(b.size()));
+    };
+
+    ::testing::internal::CaptureStderr();
+    walk(unknown, 1000);
+    walk(cut, 500);
+    walk(subCode, 10);
+    plat::AdvanceVirtualClock(59000);
+    walk(unknown, 1);
+    walk(good, 3);  // a sound message says nothing
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(err, "\n"), 3) << err;
+    EXPECT_EQ(Lines(err,
+                    "velmora: server message: unknown record kind (record kind 7 at offset "
+                    "0, 0 bytes needed, 3 left)"),
+              1)
+        << err;
+    EXPECT_EQ(Lines(err, "velmora: server message: record cut short (record kind 1"), 1) << err;
+    EXPECT_EQ(Lines(err, "velmora: server message: unknown guild sub-code"), 1) << err;
+
+    // A minute after the last line the next message brings the summary
+    // (before its own fault, which counts for the next minute).
+    ::testing::internal::CaptureStderr();
+    plat::AdvanceVirtualClock(1001);
+    walk(cut, 1);
+    walk(unknown, 100);  // counted for the next minute
+    plat::AdvanceVirtualClock(30000);
+    walk(unknown, 1);
+    err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "velmora: server messages: 1,508 more malformed in the last 60 s (unknown record "
+              "kind 1,000, unknown guild sub-code 9, record cut short 499); the rest of each was "
+              "dropped\n");
+
+    // A sound message a minute later still brings the summary of what was
+    // counted; the end of the program brings the rest at once.
+    ::testing::internal::CaptureStderr();
+    plat::AdvanceVirtualClock(30000);
+    walk(good, 1);
+    walk(cut, 2);
+    ReportRecordWalkFaults(false);
+    const std::string minute = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(minute, "\n"), 1) << minute;
+    EXPECT_NE(minute.find(" 102 more malformed in the last 60 s (unknown record kind 101, record "
+                          "cut short 1)"),
+              std::string::npos)
+        << minute;
+    ::testing::internal::CaptureStderr();
+    ReportRecordWalkFaults(true);
+    ReportRecordWalkFaults(true);  // nothing more to say
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "velmora: server messages: 2 more malformed in the last 0 s (record cut short 2); "
+              "the rest of each was dropped\n");
+
+    ResetRecordWalkFaults();
+    plat::UseVirtualClock(false);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // chunks, and what it refuses.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -258,6 +260,112 @@ TEST_F(LinkTest, ASecondConnectWhileOpenIsRefused) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     EXPECT_EQ(link_->ConnectServer(), 0);
     EXPECT_EQ(link_->IsUpdate(testsupport::kDatakitVersion), 0);
+}
+
+std::string Failure(CPatchLink& link) {
+    char why[512];
+    link.GetLastFailure(why, sizeof why);
+    return why;
+}
+
+// Each failure is named, so that the program can say why its update check
+// failed: no server, a refused or broken list, a time-out, a bad chunk.
+TEST_F(LinkTest, EveryFailureIsNamed) {
+    Serve("data.lzf", Bytes(1000, 7));
+    struct Case {
+        const char* name;
+        std::vector<std::string> switches;
+        std::function<int()> call;  // the failing call's result
+        std::string said;           // "PORT" stands for the server's port
+    };
+    // Each call connects first, where it is not the connection that fails.
+    auto list = [this] {
+        _UPDATE_INFO info;
+        return link_->ConnectServer() == 1 ? link_->GetUpdateInfo(1, &info) : 1;
+    };
+    auto chunk = [this](const char* name, unsigned length) {
+        return link_->ConnectServer() == 1 ? Get(name, 0, length, nullptr) : 1;
+    };
+    auto version = [this] { return link_->ConnectServer() == 1 ? link_->IsUpdate(1) : 1; };
+    const Case cases[] = {
+        {"a handshake that never comes",
+         {"--no-reply", "handshake"},
+         [this] { return link_->ConnectServer(); },
+         "127.0.0.1:PORT took the connection, but the handshake failed: no answer within 0.3 s"},
+        {"a version check that never comes",
+         {"--no-reply", "version"},
+         version,
+         "no answer within 0.3 s"},
+        {"a refused version check",
+         {"--result", "version", "7"},
+         version,
+         "the server's result is 7"},
+        {"a refused list", {"--result", "list", "-5"}, list, "the server refused it (result -5)"},
+        {"a list of too many files",
+         {"--count-1001"},
+         list,
+         "the list names 1001 files, more than 1000"},
+        {"a list with a bad name",
+         {"--bad-name", "a/b"},
+         list,
+         "file 2 of the list has no plain file name"},
+        {"an empty chunk",
+         {"--zero-chunk"},
+         [&] { return chunk("data.lzf", 500); },
+         "the chunk carries 0 bytes where 1 to 500 were asked"},
+        {"a long chunk",
+         {"--long-chunk"},
+         [&] { return chunk("data.lzf", 500); },
+         "the chunk carries 501 bytes where 1 to 500 were asked"},
+        {"a chunk that never comes",
+         {"--no-reply", "chunk"},
+         [&] { return chunk("data.lzf", 500); },
+         "no answer within 0.3 s"},
+        {"a chunk of a file not served",
+         {},
+         [&] { return chunk("none.lzf", 5); },
+         "the server refused the chunk (result "},
+        {"the server closing in the download",
+         {"--close-after-chunks", "0"},
+         [&] { return chunk("data.lzf", 500); },
+         "the server closed the connection"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(Start(c.switches, 300));
+        EXPECT_NE(c.call(), 1) << c.name;
+        std::string said = c.said;
+        if (size_t at = said.find("PORT"); at != std::string::npos)
+            said.replace(at, 4, std::to_string(server_->Port()));
+        const std::string why = Failure(*link_);
+        EXPECT_NE(why.find(said), std::string::npos) << c.name << ": " << why;
+    }
+
+    // A call that succeeds leaves nothing to say.
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    EXPECT_EQ(link_->IsUpdate(1), 1);
+    EXPECT_EQ(Failure(*link_), "");
+
+    // Nothing listens: the connection is refused.
+    const int port = server_->Port();
+    server_.reset();
+    link_->Close();
+    EXPECT_EQ(link_->ConnectServer(), 0);
+    EXPECT_EQ(Failure(*link_),
+              "no connection to 127.0.0.1:" + std::to_string(port) + " (Connection refused)");
+    // A buffer too small for the whole text gets its start, terminated.
+    char small[8];
+    EXPECT_EQ(link_->GetLastFailure(small, sizeof small), 7);
+    EXPECT_STREQ(small, "no conn");
+
+    // Update.ini can be neither read nor written: Create says so.
+    ASSERT_EQ(unlink((work_ + "/Update.ini").c_str()), 0);
+    ASSERT_EQ(mkdir((work_ + "/Update.ini").c_str(), 0755), 0);
+    CPatchLink fresh;
+    _PATCHLINK_CREATE_INFO info{0, "velmora", "Update.ini", 0, 0};
+    EXPECT_EQ(fresh.Create(&info), 0);
+    EXPECT_EQ(Failure(fresh),
+              "Update.ini in the current folder can be neither read (Is a directory) nor "
+              "written (Is a directory)");
 }
 
 }  // namespace

@@ -5,14 +5,19 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/cursor_images.h"
+#include "platform/dialog.h"
+#include "platform/dialog_paint.h"
 #include "platform/image.h"
 #include "platform/sdl_input.h"
 #include "platform/sdl_testing.h"
 #include "tests/platform/window_fixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/support.h"
 
 using namespace plat;
@@ -406,6 +411,79 @@ TEST_F(SdlWindow, DialogShowsBeforeTheDisplayAndACancelClickEndsIt) {
     // The window goes again with the dialog while the display is not up.
     ASSERT_TRUE(sdltest::Sync());
     EXPECT_FALSE(sdltest::WindowShown());
+}
+
+namespace {
+std::vector<u16> g_updateDialog;
+}  // namespace
+
+// The update check's two dialogs, as the player sees them before the display
+// is up: their texts in a TrueType font that covers Korean.
+TEST_F(SdlWindow, UpdateDialogsShowTheirKoreanTexts) {
+    ASSERT_TRUE(sdltest::OnlyPushedEvents(true));
+    ASSERT_NE(DialogFontFile(), "") << "no installed font covers Korean";
+    std::map<int, std::vector<u16>> shots;
+    for (int id : {155, 103}) {
+        auto proc = [](WindowId d, u32 m, WParam, LParam) -> LResult {
+            if (m == kMsgInitDialog) {
+                SendMessage(DialogItem(d, 1010), kMsgProgressSetPos, 40, 0);
+                SendMessage(DialogItem(d, 1011), kMsgProgressSetPos, 75, 0);
+            }
+            if (m == kMsgPaint) {
+                sdltest::Sync();
+                int w = 0, h = 0;
+                sdltest::ReadBack(&g_updateDialog, &w, &h);
+                DialogEnd(d, 0);
+            }
+            return 0;
+        };
+        g_updateDialog.clear();
+        EXPECT_EQ(DialogRun(id, window, proc), 0);
+        ASSERT_EQ(g_updateDialog.size(), 640u * 480u) << id;
+        shots[id] = g_updateDialog;
+        testsupport::ExpectGoldenPicture(
+            ToRgb8(g_updateDialog.data(), 640, 480, 640, PixelFormat::Rgb565), "platform",
+            "sdl_dialog_" + std::to_string(id));
+    }
+    // Strokes of two syllables by hand: ink where the glyph has a stroke, the
+    // dialog's face between them (a font without Hangul draws hollow boxes).
+    const u16 face = (0xD4 >> 3) << 11 | (0xD0 >> 2) << 5 | (0xC8 >> 3);
+    auto ink = [](u16 p) { return (p >> 11) < 8 && ((p >> 5) & 63) < 16 && (p & 31) < 8; };
+    struct Pixel {
+        int dialog, x, y;
+        bool inked;
+    } pixels[] = {
+        // 벨 of the title 벨모라: the two strokes and the bar of its ㅂ, its
+        // ㅔ, the ㄹ below, and the face inside the ㅂ and between the ㄹ's bars.
+        {155, 298, 188, true},
+        {155, 298, 192, true},
+        {155, 304, 188, true},
+        {155, 304, 192, true},
+        {155, 301, 190, true},
+        {155, 306, 190, true},
+        {155, 303, 194, true},
+        {155, 306, 195, true},
+        {155, 303, 196, true},
+        {155, 300, 189, false},
+        {155, 300, 191, false},
+        {155, 303, 195, false},
+        {155, 298, 195, false},
+        // 파 of 파일을: the ㅍ's top and bottom bars and its two strokes, the
+        // face between the strokes and left of them.
+        {103, 276, 138, true},
+        {103, 277, 141, true},
+        {103, 280, 141, true},
+        {103, 278, 145, true},
+        {103, 278, 141, false},
+        {103, 275, 141, false},
+    };
+    for (const Pixel& p : pixels) {
+        const u16 v = shots[p.dialog][p.y * 640 + p.x];
+        if (p.inked)
+            EXPECT_TRUE(ink(v)) << p.dialog << " (" << p.x << ", " << p.y << ") " << v;
+        else
+            EXPECT_EQ(v, face) << p.dialog << " (" << p.x << ", " << p.y << ")";
+    }
 }
 
 TEST_F(SdlWindow, ShellStartsAProgramOfTheCurrentFolderWithoutAShell) {

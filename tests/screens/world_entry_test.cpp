@@ -233,16 +233,17 @@ TEST_F(WorldEntryTest, UnusableOwnRecordChangesNothing) {
         size_t at;
         int size;  // 1, 2 or 4 bytes
         u32 value;
+        const char* said;  // the check named as the run ends
     } cases[] = {
-        {"magic", 2080, 4, 123456780},
-        {"own index 0", 2084, 2, 0},
-        {"own index 2,000", 2084, 2, 2000},
-        {"faction 7", 14, 1, 7},
-        {"level 250", 16, 2, 250},
-        {"level 200, past the table", 16, 2, 200},
-        {"weapon type 6", 1989, 1, 6},
-        {"cell x outside the map", 1996, 2, 64},
-        {"cell y outside the map", 1998, 2, 9999},
+        {"magic", 2080, 4, 123456780, "its magic number is 123456780, not 123456789"},
+        {"own index 0", 2084, 2, 0, "its own index 0 lies outside 1..1999"},
+        {"own index 2,000", 2084, 2, 2000, "its own index 2000 lies outside 1..1999"},
+        {"faction 7", 14, 1, 7, "its faction 7 is above 3"},
+        {"level 250", 16, 2, 250, "its level 250 is beyond the 200 levels of the level table"},
+        {"level 200, past the table", 16, 2, 200, "its level 200 is beyond the 200 levels"},
+        {"weapon type 6", 1989, 1, 6, "its weapon type 6 has no look"},
+        {"cell x outside the map", 1996, 2, 64, "its cell (64, 32) lies outside the 64 x 64 map"},
+        {"cell y outside the map", 1998, 2, 9999, "its cell (30, 9999) lies outside the 64 x 64"},
     };
     for (const Case& c : cases) {
         Bytes b = OwnRecord();
@@ -254,6 +255,9 @@ TEST_F(WorldEntryTest, UnusableOwnRecordChangesNothing) {
         EXPECT_EQ(g_myCharIndex, 0) << c.what;
         EXPECT_EQ(g_level, 0) << c.what;
         EXPECT_EQ(g_myName[0], 0) << c.what;
+        EXPECT_EQ(WorldEntryFault().rfind("the own character's record is refused: ", 0), 0u)
+            << WorldEntryFault();
+        EXPECT_NE(WorldEntryFault().find(c.said), std::string::npos) << WorldEntryFault();
     }
     // The last good values of the table still pass.
     Bytes b = OwnRecord();
@@ -270,6 +274,9 @@ TEST_F(WorldEntryTest, ShortOwnRecordIsNotApplied) {
     b.resize(2000);
     peer_.Write(b);
     EXPECT_EQ(ReceiveOwnCharacter(), -1);
+    EXPECT_EQ(WorldEntryFault(),
+              "the own character's record (the start reply) broke off after 2000 of 2088 bytes "
+              "(nothing more came within 15 s)");
     EXPECT_EQ(g_myCharIndex, 0);
     EXPECT_EQ(g_level, 0);
     // The rest comes late: the next request drops it, and its own reply is
@@ -380,6 +387,9 @@ TEST_F(WorldEntryTest, ListLengths) {
         peer_.Write(Head(c.length));
         if (c.length == 26) peer_.Write(Bytes(26, 0x55));
         EXPECT_EQ(ReceiveNearbyCharacters(), c.result) << c.length;
+        if (c.result == 0)
+            EXPECT_EQ(WorldEntryFault(), "the nearby-character list is said to hold " +
+                                             std::to_string(c.length) + " bytes, more than 65535");
     }
     // The short list's bytes were read, not left for the receive thread.
     peer_.Write(Head(0));
@@ -399,6 +409,9 @@ TEST_F(WorldEntryTest, RecordMarkersAndIndexes) {
     });
     peer_.Write(Cat({Head(static_cast<u32>(list.size())), list}));
     EXPECT_EQ(ReceiveNearbyCharacters(), 0);
+    EXPECT_EQ(WorldEntryFault(),
+              "record 6 of 7 of the nearby-character list has neither marker (it starts 62 00, "
+              "not 63 FE)");
     EXPECT_EQ(g_characters[20].active, 1);
     EXPECT_EQ(g_characters[21].active, 1);
     EXPECT_EQ(g_characters[22].active, 0);

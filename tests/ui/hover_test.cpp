@@ -35,10 +35,12 @@ class HoverTest : public TradeFixture {
         g_pkMode = 0;
         g_clock.now = 5000000;
         g_quickSlotHoverStart = 0;
-        // The system's cursor as a test before may have left it.
-        plat::SetCursor(plat::CursorKind::Normal);
-        plat::headless::ClearLog();
         for (int i = 0; i < 4; ++i) g_cursors[i] = static_cast<plat::CursorKind>(i);
+        // The cursor an earlier test left (here and in the platform) is not this one's.
+        g_cursorKind = 0;
+        g_shownCursorKind = 0;
+        plat::SetCursor(g_cursors[0]);
+        plat::headless::ClearLog();
         // The camera on the map's top row: cell (x, y) stands at screen
         // ((x + y) x 32, (y - x) x 16).
         g_cameraX = 0;

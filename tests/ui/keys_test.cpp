@@ -12,6 +12,7 @@
 #include "core/interface_state.h"
 #include "core/player.h"
 #include "core/quick_slots.h"
+#include "core/run_end.h"
 #include "core/tables.h"
 #include "display/display_setup.h"
 #include "net/game_socket.h"
@@ -537,6 +538,7 @@ TEST_F(Keys, LeavingAndQuittingUnderTheCombatLock) {
             g_playPhase = 1;
             g_inWorld = 1;
             g_sent.clear();
+            ResetRunEnd();
             if (quit)
                 MenuQuit();
             else
@@ -551,8 +553,14 @@ TEST_F(Keys, LeavingAndQuittingUnderTheCombatLock) {
             }
             EXPECT_EQ(g_playPhase.load(), quit && ok ? 2 : 1) << what;
             EXPECT_EQ(g_inWorld.load(), quit && ok ? 0 : 1) << what;
+            // The server closes the connection on a quit: the receive thread's
+            // note of it does not make the player's end a failure.
+            NoteFailedEnd("the game server closed the connection");
+            EXPECT_EQ(FailedEnd(), quit && ok ? "" : "the game server closed the connection")
+                << what;
         }
     }
+    ResetRunEnd();
 }
 
 TEST(KeyRules, CountDigits) {

@@ -27,21 +27,6 @@ namespace {
 
 using namespace session;
 
-// From the login screen into the world with the first character of the
-// account; the notice window closed. Ends about 15 s in.
-void IntoTheWorld(Script& s, const std::string& account) {
-    s.At(3000);
-    s.Key(kEnter);
-    s.Type(account);
-    s.Key(kTab);
-    s.Type(account);
-    s.Key(kEnter);
-    s.Wait(4000);
-    s.DoubleClick(120, 150);
-    s.Wait(8000);
-    s.Click(350, 360);
-}
-
 int Changed(const plat::Rgb8Image& a, const plat::Rgb8Image& b, const Box& box) {
     int n = 0;
     for (int y = box.y0; y <= box.y1; ++y)
@@ -183,8 +168,8 @@ class InProcess : public ::testing::Test {
 
 // The game server goes down while the player is in the world: the receive
 // thread posts "Disconnected from Server" for the chat window and the
-// program ends cleanly (the loop ends right after, so the line may never
-// be drawn: it is read from the program's state).
+// program ends cleanly with its failure status (the loop ends right after,
+// so the line may never be drawn: it is read from the program's state).
 TEST_F(InProcess, TheGameServerGoingDownEndsTheSessionCleanly) {
     Servers servers;
     ASSERT_NO_FATAL_FAILURE(Enter(servers.Folder()));
@@ -199,9 +184,13 @@ TEST_F(InProcess, TheGameServerGoingDownEndsTheSessionCleanly) {
     std::thread stopper([&] {
         if (servers.Game().WaitForLog("keepalive reply", 60000)) servers.StopGame();
     });
+    ::testing::internal::CaptureStderr();
     const int result = RunStartup();
     stopper.join();
-    EXPECT_EQ(result, 0);
+    // A failure: the status says so, and one line says what failed.
+    EXPECT_EQ(result, kExitFailed);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "velmora: the game server closed the connection\n");
     EXPECT_EQ(g_playPhase.load(), 2);
     EXPECT_FALSE(ReceiveThreadRunning());
     EXPECT_FALSE(GameSocketOpen());
@@ -221,26 +210,10 @@ TEST(ClosingTheWindow, EndsTheProgramOnEveryScreen) {
     const Case cases[] = {
         {"the loading screen", [](Script& s) { s.At(1); }, ""},
         {"the login screen", [](Script& s) { s.At(3000); }, ""},
-        {"the selection",
-         [](Script& s) {
-             s.At(3000);
-             s.Key(kEnter);
-             s.Type("test");
-             s.Key(kTab);
-             s.Type("test");
-             s.Key(kEnter);
-             s.Wait(4000);
-         },
-         "closed by the client"},
+        {"the selection", [](Script& s) { SignIn(s, "test"); }, "closed by the client"},
         {"the creation",
          [](Script& s) {
-             s.At(3000);
-             s.Key(kEnter);
-             s.Type("test");
-             s.Key(kTab);
-             s.Type("test");
-             s.Key(kEnter);
-             s.Wait(4000);
+             SignIn(s, "test");
              s.DoubleClick(120, 300);
              s.Wait(3000);
          },

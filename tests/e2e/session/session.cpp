@@ -114,7 +114,24 @@ void Script::Line(const std::string& what) {
     Event(&text_, t_, what);
 }
 
-Servers::Servers(const std::vector<std::string>& gameSwitches) {
+void SignIn(Script& s, const std::string& account) {
+    s.At(3000);
+    s.Key(kEnter);
+    s.Type(account);
+    s.Key(kTab);
+    s.Type(account);
+    s.Key(kEnter);
+    s.Wait(4000);
+}
+
+void IntoTheWorld(Script& s, const std::string& account) {
+    SignIn(s, account);
+    s.DoubleClick(120, 150);
+    s.Wait(8000);
+    s.Click(350, 360);
+}
+
+Servers::Servers(const std::vector<std::string>& gameSwitches, const std::string& gameAccounts) {
     folder_ = testsupport::CopyDatakit();
     updates_ = std::make_unique<testsupport::UpdateServer>();
     EXPECT_TRUE(updates_->WriteIni(folder_));
@@ -123,7 +140,8 @@ Servers::Servers(const std::vector<std::string>& gameSwitches) {
     std::vector<std::string> switches = {"--port",       "5001",         "--world", "7",
                                          "--world-calm", "--world-tick", "1"};
     switches.insert(switches.end(), gameSwitches.begin(), gameSwitches.end());
-    game_ = std::make_unique<nettest::GameServer>(switches, "", nettest::kSampleAccounts);
+    game_ = std::make_unique<nettest::GameServer>(
+        switches, "", gameAccounts.empty() ? nettest::kSampleAccounts : gameAccounts);
     EXPECT_EQ(game_->Port(), 5001) << "the game port is taken";
 }
 

@@ -64,6 +64,13 @@ class Script {
     int t_ = 0;
 };
 
+// From the login screen to the character selection with the account (its
+// password is its name), about 7 s in.
+void SignIn(Script& s, const std::string& account);
+// Then into the world with the first character of the account and the
+// notice window closed, about 15 s in.
+void IntoTheWorld(Script& s, const std::string& account);
+
 // The screen point of the middle of cell (x, y) with the own character on
 // (ownX, ownY) and no page open.
 void CellPoint(int ownX, int ownY, int x, int y, int* sx, int* sy);
@@ -71,10 +78,12 @@ void CellPoint(int ownX, int ownY, int x, int y, int* sx, int* sy);
 // The servers of a session and the sample folder that names them: the
 // update server with the sample's version, the login server with the
 // sample's accounts and the game server on port 5001 with the living world
-// (seed 7, calm, 1-ms ticks) and the sample's accounts.
+// (seed 7, calm, 1-ms ticks) and the sample's accounts (or `gameAccounts`,
+// the text of another accounts file).
 class Servers {
   public:
-    explicit Servers(const std::vector<std::string>& gameSwitches = {});
+    explicit Servers(const std::vector<std::string>& gameSwitches = {},
+                     const std::string& gameAccounts = "");
     const std::string& Folder() const { return folder_; }
     nettest::GameServer& Game() { return *game_; }
     // Stops the game server as if it went down.

@@ -88,8 +88,10 @@
 // and a line for each connection event (accepted, closed, idle time-out).
 //
 // Fault switches act on the replies chosen by --on (a lobby sub-code 1..5 or
-// 11, "lobby" for every lobby reply and the verdict (the default), "world"
-// for the world messages, "all"), the first --count N of them (default all):
+// 11, "lobby" for every lobby reply and the verdict (the default), "head" for
+// the nearby-list head and "nearby" for the nearby list of the start reply
+// alone, "world" for the world messages, "all"), after the first --skip N of
+// them (default 0) the next --count N (default all):
 //   --delay MS        wait MS before the reply (logged as "reply sent after
 //                     MS ms (N bytes)" when it goes)
 //   --pieces N        send it in N pieces, --gap MS apart (default 20)
@@ -99,6 +101,8 @@
 //                     before that request is handled (a reply that is late
 //                     whatever the client's pace)
 //   --close-in-reply  send the first half of it, then close
+//   --stall-in-reply  send the first half of it, then nothing more
+//   --close-instead   close the connection instead of sending it
 // Other switches:
 //   --coalesce        the start reply in one write, and world messages due
 //                     at the same moment in one write
@@ -146,17 +150,19 @@
 namespace gameserver {
 namespace {
 
-constexpr int kOnLobby = -1, kOnWorld = -2, kOnAll = -3;
+constexpr int kOnLobby = -1, kOnWorld = -2, kOnAll = -3, kOnHead = -4, kOnNearby = -5;
 
 struct Options {
     int port = 5001;
     std::string accountsFile, scriptFile, logFile;
     int on = kOnLobby;
+    int skip = 0;
     int count = -1;
     int delayMs = 0;
     int pieces = 1;
     int gapMs = -1;
     bool bytewise = false, silent = false, closeInReply = false, hold = false;
+    bool stallInReply = false, closeInstead = false;
     bool coalesce = false, closeAfterAccept = false, badMagic = false, oversized = false;
     bool oversizedList = false;
     int closeInWorldMs = -1;
@@ -177,6 +183,7 @@ std::FILE* g_log = nullptr;
 std::mutex g_logMutex;
 std::atomic<int> g_connections{0};
 std::atomic<int> g_faultsUsed{0};
+std::atomic<int> g_faultsSeen{0};
 LivingWorld* g_living = nullptr;
 
 // --keep-accounts: the accounts back to their file; the caller holds the
@@ -271,7 +278,8 @@ class Connection {
 bool Connection::Fault(int target) {
     const bool chosen =
         g_opt.on == kOnAll || g_opt.on == target || (g_opt.on == kOnLobby && target >= 0);
-    return chosen && (g_opt.count < 0 || g_faultsUsed.fetch_add(1) < g_opt.count);
+    if (!chosen || g_faultsSeen.fetch_add(1) < g_opt.skip) return false;
+    return g_opt.count < 0 || g_faultsUsed.fetch_add(1) < g_opt.count;
 }
 
 void Connection::CloseNow(const char* why) {
@@ -299,6 +307,19 @@ bool Connection::SendBlock(const Bytes& bytes, bool fault) {
     if (g_opt.hold) {
         held_.insert(held_.end(), bytes.begin(), bytes.end());
         Log(id_, "reply held until the next request (" + std::to_string(bytes.size()) + " bytes)");
+        return true;
+    }
+    if (g_opt.closeInstead) {
+        closed_ = true;
+        Log(id_, "closed by the server (instead of a reply of " + std::to_string(bytes.size()) +
+                     " bytes)");
+        shutdown(fd_, SHUT_RDWR);
+        return false;
+    }
+    if (g_opt.stallInReply) {
+        peers::SendAll(fd_, bytes.data(), bytes.size() / 2);
+        Log(id_, "reply stalled after " + std::to_string(bytes.size() / 2) + " of " +
+                     std::to_string(bytes.size()) + " bytes");
         return true;
     }
     if (g_opt.closeInReply) {
@@ -468,13 +489,25 @@ bool Connection::HandleLobby(const Bytes& r) {
                          std::to_string(c.index) + " nearby " +
                          std::to_string(list.size() / kNearbyRecordSize));
             const bool fault = Fault(4);
+            // A reply withheld or stalled leaves the client outside the world.
+            const bool loses = g_opt.silent || g_opt.stallInReply;
+            bool lost = fault && loses;
             if (g_opt.coalesce) {
                 own.insert(own.end(), head.begin(), head.end());
                 own.insert(own.end(), list.begin(), list.end());
                 if (!SendBlock(own, fault)) return false;
-            } else if (!SendBlock(own, fault) || !SendBlock(head, fault) ||
-                       (!list.empty() && !SendBlock(list, fault))) {
-                return false;
+            } else {
+                const bool headFault = !fault && Fault(kOnHead);
+                if (!SendBlock(own, fault) || !SendBlock(head, fault || headFault)) return false;
+                // A head that never comes whole is not followed by its list.
+                lost |= headFault && loses;
+                const bool listFault = !fault && !lost && !list.empty() && Fault(kOnNearby);
+                if (!list.empty() && !lost && !SendBlock(list, fault || listFault)) return false;
+                lost |= listFault && loses;
+            }
+            if (lost) {
+                Log(id_, "start reply lost: the client stays outside the world");
+                return true;
             }
             if (g_opt.answers)
                 answers_ = std::make_unique<Answers>(
@@ -753,8 +786,14 @@ int Main(int argc, char** argv) {
                 g_opt.on = kOnWorld;
             else if (v == "all")
                 g_opt.on = kOnAll;
+            else if (v == "head")
+                g_opt.on = kOnHead;
+            else if (v == "nearby")
+                g_opt.on = kOnNearby;
             else
                 ok = IntArg(v.c_str(), 1, 11, &g_opt.on);
+        } else if (a == "--skip") {
+            ok = number(0, 1000000, &g_opt.skip);
         } else if (a == "--count") {
             ok = number(0, 1000000, &g_opt.count);
         } else if (a == "--delay") {
@@ -790,6 +829,10 @@ int Main(int argc, char** argv) {
             g_opt.hold = true;
         } else if (a == "--close-in-reply") {
             g_opt.closeInReply = true;
+        } else if (a == "--stall-in-reply") {
+            g_opt.stallInReply = true;
+        } else if (a == "--close-instead") {
+            g_opt.closeInstead = true;
         } else if (a == "--coalesce") {
             g_opt.coalesce = true;
         } else if (a == "--close-after-accept") {
