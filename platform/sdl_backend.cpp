@@ -74,6 +74,45 @@ void PinLoadedLibraries() {
 #endif
 }
 
+// The OpenGL renderer string behind an SDL renderer ("" when it is not
+// OpenGL).
+std::string GlRendererOf(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return "";
+    if (std::strncmp(info.name, "opengl", 6) != 0) return "";
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const char* name = get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
+    return name ? name : "";
+}
+
+// Whether OpenGL draws on the processor (Mesa's llvmpipe, softpipe or
+// swrast, as on a machine without a graphics driver or under Xvfb): its
+// threads then cost several times what SDL's own software renderer does,
+// which shows the picture through the X server's shared memory.
+bool RasterisesInSoftware(const std::string& glRenderer) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast"})
+        if (glRenderer.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+// SDL's first choice of renderer, unless that is OpenGL drawn on the
+// processor; a renderer driver the user named (SDL_RENDER_DRIVER) is kept.
+// `firstGl` receives the first choice's OpenGL renderer string.
+SDL_Renderer* MakeRenderer(SDL_Window* window, std::string* firstGl) {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, 0);
+    *firstGl = r ? GlRendererOf(r) : "";
+    if (r && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && RasterisesInSoftware(*firstGl)) {
+        SDL_DestroyRenderer(r);
+        // The window's own surface, not a texture of another GL renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return r;
+}
+
 class SdlBackend : public BackendOps {
   public:
     bool Start() {
@@ -272,8 +311,11 @@ class SdlBackend : public BackendOps {
         return rc == 0;
     }
     SDL_Window* window() { return window_; }
+    SDL_Renderer* renderer() { return renderer_; }
     std::atomic<u64> turns{0};
     std::atomic<u64> uploads{0};
+    // The OpenGL renderer string of SDL's first choice of renderer (tests).
+    std::string firstGl_;
     int ShownCursorNow() {
         SDL_Cursor* c = SDL_GetCursor();
         for (int k = 0; k < 4; ++k)
@@ -366,8 +408,7 @@ class SdlBackend : public BackendOps {
     // The renderer and the picture's texture, made once.
     bool EnsureVideo(PixelFormat format) {
         if (!window_) return false;
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) renderer_ = MakeRenderer(window_, &firstGl_);
         if (!renderer_) return false;
         Uint32 want =
             format == PixelFormat::Rgb555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
@@ -718,6 +759,17 @@ bool OnlyPushedEvents(bool on) {
     if (!b) return false;
     b->onlyPushed = on;
     return Sync();
+}
+
+bool Renderer(std::string* name, std::string* firstGl) {
+    auto* b = Running();
+    return b && b->Call([&] {
+        SDL_RendererInfo info;
+        if (!b->renderer() || SDL_GetRendererInfo(b->renderer(), &info) != 0) return false;
+        *name = info.name ? info.name : "";
+        *firstGl = b->firstGl_;
+        return true;
+    });
 }
 
 u64 PlatformTurns() {

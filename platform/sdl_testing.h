@@ -1,6 +1,7 @@
 // Test hooks into the SDL back end. Each runs on the platform thread and
 // waits for it; false when the SDL back end is not running.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "platform/types.h"
@@ -27,6 +28,9 @@ int ShownCursor();
 bool OnlyPushedEvents(bool on);
 // Waits until the platform thread has handled everything pushed so far.
 bool Sync();
+// The renderer the picture is shown with (SDL's name for it), and the OpenGL
+// renderer string of SDL's first choice ("" when that was not OpenGL).
+bool Renderer(std::string* name, std::string* firstGl);
 // How many turns the platform thread has made (each wait that ended is one),
 // and how many presented frames it has uploaded to the screen.
 u64 PlatformTurns();

@@ -159,7 +159,10 @@ class SdlWindow : public ::testing::Test {
         if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
         setenv("VELMORA_WINDOWED", windowed ? "1" : "0", 1);
         // The software renderer reads back exactly what it was given.
-        setenv("SDL_RENDER_DRIVER", "software", 1);
+        if (softwareRenderer)
+            setenv("SDL_RENDER_DRIVER", "software", 1);
+        else
+            unsetenv("SDL_RENDER_DRIVER");
         wintest::Calls().clear();
         wintest::Handler() = nullptr;
         ASSERT_TRUE(InitWith(Backend::Sdl));
@@ -185,6 +188,7 @@ class SdlWindow : public ::testing::Test {
         return out;
     }
     bool windowed = true;
+    bool softwareRenderer = true;
     WindowId window = 0;
 };
 
@@ -554,6 +558,40 @@ TEST_F(SdlWindow, AStillFrameIsUploadedOnceAndTheIdleThreadSleeps) {
             plat::Sleep(1);
     }
     EXPECT_LT(plat::TimeGetTime() - start, 1500u);
+}
+
+// Where OpenGL draws on the processor (Mesa without a graphics driver, as
+// under Xvfb), the picture is shown with SDL's software renderer instead,
+// whose share of the processor is a fraction of OpenGL's there; a real
+// graphics driver keeps SDL's first choice.
+class SdlRendererChoice : public SdlWindow {
+  protected:
+    SdlRendererChoice() { softwareRenderer = false; }
+};
+
+TEST_F(SdlRendererChoice, OpenGlOnTheProcessorIsPassedOverForTheSoftwareRenderer) {
+    Open();
+    std::string name, firstGl;
+    ASSERT_TRUE(sdltest::Renderer(&name, &firstGl));
+    const bool onProcessor = firstGl.find("llvmpipe") != std::string::npos ||
+                             firstGl.find("softpipe") != std::string::npos ||
+                             firstGl.find("swrast") != std::string::npos;
+    if (onProcessor)
+        EXPECT_EQ(name, "software") << firstGl;
+    else if (!firstGl.empty())
+        EXPECT_NE(name, "software") << firstGl;
+    // What was presented is what the renderer shows.
+    u16* px = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(LockWorkSurface(&px, &pitch), SurfaceResult::Ok);
+    Pattern(px, pitch / 2, 0x1234);
+    ASSERT_EQ(Present(), SurfaceResult::Ok);
+    std::vector<u16> back;
+    int w = 0, h = 0;
+    ASSERT_TRUE(sdltest::ReadBack(&back, &w, &h));
+    ASSERT_EQ(back.size(), 640u * 480u);
+    for (int y = 0; y < 480; y += 37)
+        for (int x = 0; x < 640; x += 41) ASSERT_EQ(back[y * 640 + x], px[y * (pitch / 2) + x]);
 }
 
 class SdlFullScreen : public SdlWindow {
