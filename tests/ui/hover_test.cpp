@@ -35,8 +35,10 @@ class HoverTest : public TradeFixture {
         g_pkMode = 0;
         g_clock.now = 5000000;
         g_quickSlotHoverStart = 0;
-        plat::headless::ClearLog();
         for (int i = 0; i < 4; ++i) g_cursors[i] = static_cast<plat::CursorKind>(i);
+        // The system shows the normal cursor, as the fixture's shown kind says.
+        plat::SetCursor(plat::CursorKind::Normal);
+        plat::headless::ClearLog();
         // The camera on the map's top row: cell (x, y) stands at screen
         // ((x + y) x 32, (y - x) x 16).
         g_cameraX = 0;

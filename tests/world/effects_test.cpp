@@ -499,6 +499,11 @@ class EffectsGoldenTest : public ::testing::Test {
         for (EffectInfo& e : g_effects) e = EffectInfo{};
         g_effectCount = 0;
         for (GroundItem& g : g_groundItems) g.Clear();
+        for (NpcInfo& npc : g_npcs) npc.speechShown = 0;
+        // Animated spells keep their frame in the shared animation.
+        for (CSpriteSet& set : g_spriteSets)
+            for (i32 a = 0; a < set.animationCount; ++a)
+                set.animations[a]->frame = set.animations[a]->stamp = 0;
         for (i64 c = 0; c < i64{g_map.width} * g_map.height; ++c) {
             g_map.groundMarkGrid[c] = 0;
             g_map.groundItemGrid[c] = 0;
@@ -509,9 +514,12 @@ class EffectsGoldenTest : public ::testing::Test {
         std::memset(g_lightLevels, 0, sizeof g_lightLevels);
         g_map.layout = 0;
         g_map.lightsOn = 0;
+        g_map.animStamp = 0;
+        g_map.ownCharIndex = 1;
         g_map.SetViewport(0, 1, 0, 0, kW, kH);
         plat::UseVirtualClock(true);
         plat::SetVirtualClock(200000);
+        g_clock = CClock();
         g_clock.Update();
         SeedRandom(3);
         screen.assign(640 * 480, 0);
@@ -533,6 +541,7 @@ class EffectsGoldenTest : public ::testing::Test {
         c.spriteSet = classId + 1;
         c.tileX = static_cast<u16>(x);
         c.tileY = static_cast<u16>(y);
+        c.offX = c.offY = 0;  // a record's reset keeps its walking offsets
         c.animation = animation;
         c.direction = dir;
         c.frame = frame;
@@ -545,6 +554,7 @@ class EffectsGoldenTest : public ::testing::Test {
         m.spriteSet = 512 + type;
         m.tileX = static_cast<u16>(x);
         m.tileY = static_cast<u16>(y);
+        m.offX = m.offY = 0;
         m.animation = animation;
         m.direction = dir;
         m.frame = frame;

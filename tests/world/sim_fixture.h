@@ -40,6 +40,9 @@ class SimFixture : public ::testing::Test {
         SeedRandom(1);
         SetFade(0, kFadeNone);
         plat::UseVirtualClock(true);
+        // The stamps a case before left ahead of 100,000 would hold back
+        // every step of this one.
+        g_clock = CClock();
         SetNow(100000);
         ASSERT_EQ(sound_.Init(), 1);
         for (int id = 0; id < kSoundSlotCount; ++id) {
