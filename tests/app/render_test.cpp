@@ -35,7 +35,9 @@
 #include "platform/image.h"
 #include "platform/platform.h"
 #include "tests/support/support.h"
+#include "ui/hangul_input.h"
 #include "ui/hover.h"
+#include "ui/input_state.h"
 #include "ui/panels.h"
 #include "world/map.h"
 #include "world/map_files.h"
@@ -151,6 +153,14 @@ class RenderFrameTest : public ::testing::Test {
         g_map.lightsOn = 0;
         g_map.animStamp = 0;
         g_panelLayout = 0;
+        // No popup, menu or pressed button left open by a case before.
+        EndPressedLooks();
+        g_menuPopupOpen = 0;
+        g_mainMenuOpen = 0;
+        g_chatMode = 0;
+        g_runMode = 0;
+        g_inputEnabled = 0;  // no typed line, so no caret
+        g_hangulInput.Reset();
         SetFade(0, kFadeNone);
         g_fadeStamp = 0;
         g_clock.now = kT0;
