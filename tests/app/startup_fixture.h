@@ -17,6 +17,7 @@
 #include "display/fade.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "sound/sound_table.h"
 #include "tests/support/support.h"
 #include "tests/support/update_server.h"
 #include "ui/hangul_input.h"
@@ -53,6 +54,9 @@ class StartupFixture : public ::testing::Test {
         g_windowActive = 0;
     }
     void TearDown() override {
+        // A start that failed after the sound start-up leaves it running; the
+        // next start-up would make new players over it.
+        SoundShutdown();
         plat::Shutdown();
         ASSERT_EQ(chdir(oldDir_.c_str()), 0);
     }
