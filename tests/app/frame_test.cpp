@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,6 +64,36 @@ TEST_F(FrameDriverTest, OneMessagePerCallIsHandedBack) {
     RunFrame();
     EXPECT_EQ(g_receiveState.load(), 1);
     g_receiveState = 0;
+}
+
+// What a send made inside the dispatch saw of the mailbox.
+std::vector<std::vector<u8>> g_sentInDispatch;
+std::vector<int> g_stateAtSend;
+void RecordSend(const u8* data, int length) {
+    g_sentInDispatch.emplace_back(data, data + length);
+    g_stateAtSend.push_back(g_receiveState.load());
+}
+
+// The keep-alive record's handler answers at once, so its send shows the
+// mailbox as the dispatch has it: still full. The slot goes back to the
+// receive thread only after the whole message was applied.
+TEST_F(FrameDriverTest, TheMailboxStaysFullWhileItsMessageIsDispatched) {
+    g_sentInDispatch.clear();
+    g_stateAtSend.clear();
+    net::SetSendHook(RecordSend);
+    const u8 body[] = {44, 44};  // two keep-alive records
+    std::memcpy(g_receiveBuffer, body, sizeof body);
+    g_receiveBuffer[sizeof body] = 0;
+    g_messageLength = sizeof body;
+    g_receiveStatus = 2;
+    g_receiveState = 2;
+    RunFrame();
+    net::SetSendHook(nullptr);
+    const std::vector<u8> reply = {4, 0xFE, 44, 0, 0xFE, 0, 0, 0, 0, 0xFE};
+    EXPECT_EQ(g_sentInDispatch, (std::vector<std::vector<u8>>{reply, reply}));
+    EXPECT_EQ(g_stateAtSend, (std::vector<int>{2, 2}));
+    EXPECT_EQ(g_receiveState.load(), 0);
+    EXPECT_EQ(g_receiveStatus, 0);
 }
 
 TEST_F(FrameDriverTest, TicksAndFramesFireOnlyAfterMoreThanTheirPeriods) {

@@ -153,11 +153,13 @@ class RenderFrameTest : public ::testing::Test {
         g_map.lightsOn = 0;
         g_map.animStamp = 0;
         g_panelLayout = 0;
-        // Left by other cases of the binary: the menu open, the chat mode,
-        // an open typed line.
+        // No popup, menu or pressed button left open by a case before.
+        EndPressedLooks();
+        g_menuPopupOpen = 0;
         g_mainMenuOpen = 0;
         g_chatMode = 0;
-        g_inputEnabled = 0;
+        g_runMode = 0;
+        g_inputEnabled = 0;  // no typed line, so no caret
         g_hangulInput.Reset();
         SetFade(0, kFadeNone);
         g_fadeStamp = 0;

@@ -17,8 +17,11 @@
 #include "display/fade.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "sound/sound_table.h"
 #include "tests/support/support.h"
 #include "tests/support/update_server.h"
+#include "ui/hangul_input.h"
+#include "ui/input_state.h"
 #include "ui/modal.h"
 
 class StartupFixture : public ::testing::Test {
@@ -35,16 +38,25 @@ class StartupFixture : public ::testing::Test {
         ASSERT_TRUE(plat::InitWith(plat::Backend::Headless));
         ResetMessageState();
         ResetFrameStamps();
-        // The clock starts afresh with each case, maybe before where the case
-        // before left it: no stamp of that case may lie ahead of it.
-        SetFade(0, kFadeNone);
-        g_fadeStamp = 0;
+        // The clock and the fade start from their first values, as in a new
+        // process: this case's clock may start behind the one before it.
         g_clock = CClock();
+        g_fadeStamp = 0;
+        SetFade(0, kFadeNone);
+        // Nothing typed and no text entry on, as at the program's start.
+        g_inputEnabled = 0;
+        g_lastKey = 0;
+        g_loginField = 0;
+        g_loginId[0] = g_loginPassword[0] = 0;
+        g_hangulInput.Reset();
         g_playPhase = 1;
         g_inWorld = 0;
         g_windowActive = 0;
     }
     void TearDown() override {
+        // A start that failed after the sound start-up leaves it running; the
+        // next start-up would make new players over it.
+        SoundShutdown();
         plat::Shutdown();
         ASSERT_EQ(chdir(oldDir_.c_str()), 0);
     }

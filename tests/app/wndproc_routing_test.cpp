@@ -20,6 +20,7 @@
 #include "ui/input_state.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
+#include "world/map_setup.h"
 
 namespace {
 
@@ -86,6 +87,9 @@ class MouseRoutingWndProc : public ::testing::Test {
         g_dropGoldAmount = 0;  // a gold drop of another case would ride along
         g_bagScroll = 0;
         EndPressedLooks();
+        // A drop goes to the cell under the pointer, found through the camera.
+        g_cameraX = g_cameraY = 0;
+        g_dropGoldAmount = 0;  // a drop carries the last amount a number box gave
         g_sent.clear();
         net::SetSendHook(Capture);
     }

@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 #include "tests/support/peer_process.h"
+#include "tests/support/raw_peer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,28 +28,7 @@ class LoginServer {
     std::unique_ptr<testsupport::PeerProcess> m_peer;
 };
 
-// A listening socket on loopback that the test drives by hand.
-class RawPeer {
-  public:
-    RawPeer();
-    ~RawPeer();
-    int Port() const { return m_port; }
-    // Waits at most 5 s for the next connection; false on time-out.
-    bool Accept();
-    // Reads exactly n bytes (5 s at most); shorter on time-out or close.
-    std::vector<std::uint8_t> Read(std::size_t n);
-    // Reads one whole frame (header, payload, checksum when flagged).
-    std::vector<std::uint8_t> ReadFrame();
-    bool Write(const std::vector<std::uint8_t>& bytes);
-    void CloseConnection();
-    // True when nothing arrives within ms.
-    bool Quiet(int ms);
-
-  private:
-    int m_listen = -1;
-    int m_fd = -1;
-    int m_port = 0;
-};
+using testsupport::RawPeer;
 
 // A response frame with checksum (or without when checksum is false).
 std::vector<std::uint8_t> Response(std::uint32_t type, std::int32_t seq,

@@ -1,7 +1,11 @@
 // The receive side: the framing of one turn on scripted reads, and the
 // receive thread with its mailbox against the game server.
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 
@@ -115,6 +119,52 @@ TEST_F(Framing, BodiesOfNoneAndOfTheLargestLengthAreTerminated) {
             EXPECT_EQ(g_receiveBuffer[length + 1], 0xAA);  // nothing written past it
         }
     }
+}
+
+// The page right after a body is made read-only, so the store of the
+// body's terminator stops in a handler that reads the mailbox at that
+// moment and then lets the store through.
+u8* g_guardPage = nullptr;
+long g_pageSize = 0;
+std::atomic<int> g_stateAtTerminator{-1};
+
+void OnGuardFault(int, siginfo_t* info, void*) {
+    u8* const at = static_cast<u8*>(info->si_addr);
+    if (!g_guardPage || at < g_guardPage || at >= g_guardPage + g_pageSize) {
+        signal(SIGSEGV, SIG_DFL);  // not ours: the fault repeats and ends the run
+        return;
+    }
+    g_stateAtTerminator = g_receiveState.load();
+    mprotect(g_guardPage, g_pageSize, PROT_READ | PROT_WRITE);
+}
+
+// A main thread that sees the mailbox full must find the body ended: the
+// terminator is written before the hand-over, not after it.
+TEST_F(Framing, TheBodyIsEndedBeforeItIsHandedOver) {
+    g_pageSize = sysconf(_SC_PAGESIZE);
+    const auto address = reinterpret_cast<uintptr_t>(g_receiveBuffer);
+    size_t length = (g_pageSize - address % g_pageSize) % g_pageSize;
+    if (length < kMessageHeaderSize) length += g_pageSize;  // the header stays off the page
+    ASSERT_LE(length + g_pageSize, sizeof g_receiveBuffer);
+    g_guardPage = g_receiveBuffer + length;
+
+    struct sigaction action = {};
+    struct sigaction old = {};
+    action.sa_sigaction = OnGuardFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGSEGV, &action, &old), 0);
+    g_stateAtTerminator = -1;
+    ASSERT_EQ(mprotect(g_guardPage, g_pageSize, PROT_READ), 0);
+    Turn(Message(std::vector<u8>(length, 0x3C)));
+    mprotect(g_guardPage, g_pageSize, PROT_READ | PROT_WRITE);
+    sigaction(SIGSEGV, &old, nullptr);
+    g_guardPage = nullptr;
+
+    EXPECT_EQ(g_stateAtTerminator.load(), 1);  // the terminator came while the body was pending
+    EXPECT_EQ(g_receiveState.load(), 2);
+    EXPECT_EQ(g_receiveBuffer[length], 0);
+    EXPECT_EQ(g_receiveBuffer[length - 1], 0x3C);
 }
 
 TEST_F(Framing, ReadAndCloseTogetherTakeTheDataFirst) {

@@ -1,6 +1,7 @@
 // The update server's own rules: silent or half-sent connections are closed
-// after the idle time-out, nothing is answered before the handshake, and
-// ports outside 0..65535 are refused.
+// after the idle time-out, nothing is answered before the handshake, frames
+// written out by hand get the answers written out by hand, and ports outside
+// 0..65535 are refused.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -111,6 +112,37 @@ TEST(UpdateServer, NothingIsAnsweredBeforeTheHandshake) {
     EXPECT_EQ(answer.type, patchlink::kTypeVersion);
     EXPECT_EQ(answer.sequence, 2u);
     EXPECT_EQ(patchlink::Rd32(answer.body), 1u);  // version 1 is not current
+}
+
+// Requests written out byte for byte get answers that are checked byte for
+// byte (checksums: the payload bytes summed as signed bytes, by hand).
+TEST(UpdateServer, LiteralRequestsGetLiteralAnswers) {
+    testsupport::UpdateServer server;  // current version 2001121400, no files
+    ASSERT_GT(server.Port(), 0);
+    int fd = Dial(server.Port());
+    ASSERT_GE(fd, 0);
+    const std::vector<uint8_t> requests = testsupport::HexBytes(
+        // Handshake, type 200, sequence 1, the word: -56 + 1 + 315 = 260.
+        "0C 00 06 00  C8 00 00 00  01 00 00 00  50 54 4C 4B  04 01 00 00"
+        // Version 2001121400 (78 B0 46 77), type 201, sequence 2:
+        // -55 + 2 + 120 - 80 + 70 + 119 = 176.
+        "0C 00 06 00  C9 00 00 00  02 00 00 00  78 B0 46 77  B0 00 00 00"
+        // File list, type 202, sequence 3: -54 + 3 + 120 - 80 + 70 + 119 = 178.
+        "0C 00 06 00  CA 00 00 00  03 00 00 00  78 B0 46 77  B2 00 00 00");
+    ASSERT_EQ(send(fd, requests.data(), requests.size(), 0), ssize_t(requests.size()));
+    shutdown(fd, SHUT_WR);
+    std::vector<uint8_t> got;
+    UntilClosed(fd, 3000, &got);
+    close(fd);
+    const std::vector<uint8_t> want = testsupport::HexBytes(
+        // The word echoed, kind 3 with the checksum bit.
+        "0C 00 07 00  C8 00 00 00  01 00 00 00  50 54 4C 4B  04 01 00 00"
+        // 0, the version is current: -55 + 2 = -53.
+        "0C 00 07 00  C9 00 00 00  02 00 00 00  00 00 00 00  CB FF FF FF"
+        // Result 0, no bytes, no files: -54 + 3 = -51.
+        "14 00 07 00  CA 00 00 00  03 00 00 00  00 00 00 00  00 00 00 00  00 00 00 00"
+        "  CD FF FF FF");
+    EXPECT_EQ(got, want);
 }
 
 TEST(UpdateServer, PortsOutsideTheRangeAreRefusedWithAMessage) {

@@ -161,6 +161,10 @@ void ScreenTest::SetUp() {
     g_clock = CClock();
     SoundInit();
     plat::headless::ClearLog();
+    // Each case's clock may start behind where the case before left it:
+    // stamps from then would hold back the fades and the clock's steps.
+    g_fadeStamp = 0;
+    g_clock = CClock();
     g_clock.Update();
 }
 

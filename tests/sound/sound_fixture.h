@@ -27,6 +27,8 @@ class SoundFixture : public ::testing::Test {
         g_colorDepth = 16;
         g_sfxVolume = 0;
         g_musicVolume = 0;
+        // The music's gain outlives the device: back to full, as at the start.
+        plat::MusicSetVolume(0);
         plat::SoundClearLog();
     }
     void TearDown() override {

@@ -101,6 +101,25 @@ bool WriteBytes(const std::string& path, const std::vector<u8>& bytes) {
                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+std::vector<u8> HexBytes(std::string_view text) {
+    std::vector<u8> out;
+    int high = -1;
+    for (char c : text) {
+        int v = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : -1;
+        if (v < 0) continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            out.push_back(static_cast<u8>(high << 4 | v));
+            high = -1;
+        }
+    }
+    return out;
+}
+
 std::string OutputPath(const std::string& name) {
     std::filesystem::create_directories(VELMORA_TEST_OUTPUT_DIR);
     return std::string(VELMORA_TEST_OUTPUT_DIR) + "/" + name;

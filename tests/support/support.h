@@ -24,6 +24,8 @@ void UseSettingsOf(const std::string& folder);
 std::vector<u8> ReadBytes(const std::string& path);
 bool WriteBytes(const std::string& path, std::string_view bytes);
 bool WriteBytes(const std::string& path, const std::vector<u8>& bytes);
+// Bytes written as hex pairs, blanks between them ignored: "0C 00 06 00".
+std::vector<u8> HexBytes(std::string_view text);
 
 // Where a test may leave pictures and other outputs for a person to look at.
 std::string OutputPath(const std::string& name);

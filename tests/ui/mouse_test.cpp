@@ -109,6 +109,7 @@ class MouseRouting : public SoundFixture {
         g_detectedDepth = 16;
         g_dragging = 0;
         g_draggedSlot = 0;
+        g_bagScroll = 0;  // a bag cell names the slot of the first rows
         g_inputEnabled = 0;
         g_numberBoxPurpose = 0;
         g_numberBoxLimit = 0;

@@ -339,6 +339,55 @@ TEST_F(EffectsTest, ProjectileFliesThenPlaysTheRest) {
     EXPECT_EQ(g_effectCount, 1u);  // a landed projectile leaves the count
 }
 
+// In light mode a flying spell brings its light along: one light of owner
+// 0, 16 pixels below the spell's point, growing by 10 with every frame and
+// starting again at 50 once it would pass 80, over a flight of many loops
+// of its four flight frames.
+TEST_F(EffectsTest, AFlyingSpellsLightGrowsToEightyThenStartsAgainAtFifty) {
+    std::vector<u16> screen(640 * 480, 0);
+    g_workPixels = screen.data();
+    g_workPitchPixels = 640;
+    g_map.lightsOn = 1;
+    g_cameraX = 600;
+    g_cameraY = 900;
+    SpawnEffect(256, 10, 10, 30, 30, 1);  // 40 steps straight right
+    const EffectInfo& e = g_effects[0];
+    ASSERT_EQ(e.stepCount, 40);
+    struct Seen {
+        i32 frame, size;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    RunUntil([&] {
+        if (e.landed) return true;
+        if (!seen.empty() && seen.back() == Seen{e.frame, e.lightSize}) return false;
+        seen.push_back({e.frame, e.lightSize});
+        for (LightSource& l : g_lightSources) l = LightSource{};
+        DrawEffects();
+        i32 lights = 0;
+        for (const LightSource& l : g_lightSources) lights += l.inUse;
+        EXPECT_EQ(lights, 1);
+        const LightSource& l = g_lightSources[0];
+        EXPECT_EQ(l.owner, 0);
+        EXPECT_EQ(l.size, e.lightSize);
+        EXPECT_EQ(l.x, static_cast<i32>(e.pixelX) - 600);
+        EXPECT_EQ(l.y, static_cast<i32>(e.pixelY) - 900 + 16);
+        EXPECT_EQ(l.colour, 0x5800);
+        EXPECT_EQ(l.mode, 0);
+        return false;
+    });
+    // Created at 30 (spell 1); 861 ms of flight hold eight frame steps.
+    EXPECT_EQ(
+        seen,
+        (std::vector<Seen>{
+            {0, 30}, {1, 40}, {2, 50}, {3, 60}, {0, 70}, {1, 80}, {2, 50}, {3, 60}, {0, 70}}));
+    EXPECT_EQ(e.lightSize, 40);  // landed
+    g_workPixels = nullptr;
+    g_workPitchPixels = 0;
+    g_map.lightsOn = 0;
+    g_cameraX = g_cameraY = 0;
+}
+
 // Every projectile gets its own flight frames, never the previous
 // occupant's; one whose flight frames are its whole animation keeps looping
 // until it lands.
@@ -499,6 +548,11 @@ class EffectsGoldenTest : public ::testing::Test {
         for (EffectInfo& e : g_effects) e = EffectInfo{};
         g_effectCount = 0;
         for (GroundItem& g : g_groundItems) g.Clear();
+        for (NpcInfo& npc : g_npcs) npc.speechShown = 0;
+        // Animated spells keep their frame in the shared animation.
+        for (CSpriteSet& set : g_spriteSets)
+            for (i32 a = 0; a < set.animationCount; ++a)
+                set.animations[a]->frame = set.animations[a]->stamp = 0;
         for (i64 c = 0; c < i64{g_map.width} * g_map.height; ++c) {
             g_map.groundMarkGrid[c] = 0;
             g_map.groundItemGrid[c] = 0;
@@ -509,9 +563,12 @@ class EffectsGoldenTest : public ::testing::Test {
         std::memset(g_lightLevels, 0, sizeof g_lightLevels);
         g_map.layout = 0;
         g_map.lightsOn = 0;
+        g_map.animStamp = 0;
+        g_map.ownCharIndex = 1;
         g_map.SetViewport(0, 1, 0, 0, kW, kH);
         plat::UseVirtualClock(true);
         plat::SetVirtualClock(200000);
+        g_clock = CClock();
         g_clock.Update();
         SeedRandom(3);
         screen.assign(640 * 480, 0);
@@ -533,6 +590,7 @@ class EffectsGoldenTest : public ::testing::Test {
         c.spriteSet = classId + 1;
         c.tileX = static_cast<u16>(x);
         c.tileY = static_cast<u16>(y);
+        c.offX = c.offY = 0;  // a record's reset keeps its walking offsets
         c.animation = animation;
         c.direction = dir;
         c.frame = frame;
@@ -546,6 +604,7 @@ class EffectsGoldenTest : public ::testing::Test {
         m.spriteSet = 512 + type;
         m.tileX = static_cast<u16>(x);
         m.tileY = static_cast<u16>(y);
+        m.offX = m.offY = 0;
         m.animation = animation;
         m.direction = dir;
         m.frame = frame;

@@ -113,6 +113,7 @@ class MapGoldenTest : public ::testing::Test {
         c.spriteSet = classId + 1;
         c.tileX = static_cast<u16>(x);
         c.tileY = static_cast<u16>(y);
+        c.offX = c.offY = 0;  // a record's reset keeps its walking offsets
         c.animation = animation;
         c.direction = dir;
         c.frame = frame;
@@ -126,6 +127,7 @@ class MapGoldenTest : public ::testing::Test {
         m.spriteSet = type + 512;
         m.tileX = static_cast<u16>(x);
         m.tileY = static_cast<u16>(y);
+        m.offX = m.offY = 0;
         m.animation = animation;
         m.direction = dir;
         m.status = status;
