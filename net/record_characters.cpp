@@ -10,43 +10,18 @@
 #include "core/player.h"
 #include "net/record_handlers.h"
 #include "world/actors.h"
-#include "world/effects.h"
 
 namespace records {
 
 namespace {
 
-// Pending commands and action states of the state machine.
-constexpr u8 kPendingNone = 255;
-constexpr u8 kPendingMoreSteps = 254;
-constexpr u8 kTakeCommand = 255;  // state: the pending command is taken next
-
 constexpr u8 kMarkerLastStep = 0x9A;
 constexpr u8 kMarkerMoreSteps = 0xFE;
-
-// Effect kinds.
-constexpr int kEffectHitSplash = 0;
-constexpr int kEffectDamageNumber = 10;
-constexpr int kEffectCasterGlow = 254;
-constexpr int kEffectCastGlow = 255;
-
-// A command was queued: an idle character takes it at its next step.
-void WakeIfIdle(CharInfo& c) {
-    if (c.state == 0) c.state = kTakeCommand;
-}
 
 // Quitting and leaving are refused for 30 seconds after the own character
 // fights.
 void LockCombat() {
     g_combatLockUntil = static_cast<i32>(static_cast<u32>(Now()) + 30000u);
-}
-
-// A character that comes into the world or leaves it keeps no command or
-// step of an earlier stay.
-void ForgetCommand(CharInfo& c) {
-    c.pending = kPendingNone;
-    c.offX = c.offY = 0;
-    c.stepX = c.stepY = 0;
 }
 
 // Fields of a walk (2) or run (22) record.
@@ -65,51 +40,17 @@ bool StepValid(const Step& s) {
            CellInMap(s.x2, s.y2);
 }
 
-// The known part of a walk or run: the command and its cells.
-void QueueStep(CharInfo& c, const Step& s, u8 pending) {
+// A walk or run: queued for a known character, started at once for a new
+// one.
+void HandOverStep(CharInfo& c, const Step& s, CharCommand command) {
+    const bool known = c.active == 1;
     ApplyLook(c, s.classId, s.weaponType);
-    c.cmdX = static_cast<i16>(s.x1);
-    c.cmdY = static_cast<i16>(s.y1);
-    c.cmdTargetX = static_cast<i16>(s.x2);
-    c.cmdTargetY = static_cast<i16>(s.y2);
-    if (s.marker == kMarkerLastStep) {
-        c.destX = static_cast<i16>(s.x2);
-        c.destY = static_cast<i16>(s.y2);
-    } else {
-        c.destX = c.destY = 0;
-    }
-    c.pending = pending;
-}
-
-// The new part of a walk or run: placed on the step and moving at once.
-void StartStep(CharInfo& c, u32 index, const Step& s) {
-    c.tileX = s.x1;
-    c.tileY = s.y1;
-    c.nextX = static_cast<i16>(s.x2);
-    c.nextY = static_cast<i16>(s.y2);
-    SetCharacterWalkStep(static_cast<int>(index));
-    ApplyLook(c, s.classId, s.weaponType);
-    c.frame = 0;
-    c.offX = c.offY = 0;
-    c.stamp = Now();
-    c.pending = s.marker == kMarkerLastStep ? kPendingNone : kPendingMoreSteps;
-}
-
-// An action for an actor in the world: its cells and the command to take.
-void QueueAction(CharInfo& c, i64 x, i64 y, u16 targetX, u16 targetY, u8 pending) {
-    c.cmdX = static_cast<i16>(x);
-    c.cmdY = static_cast<i16>(y);
-    c.cmdTargetX = static_cast<i16>(targetX);
-    c.cmdTargetY = static_cast<i16>(targetY);
-    c.pending = pending;
-}
-
-// An actor that was not in the world, placed on its cell facing the target.
-void PlaceFacing(CharInfo& c, i64 x, i64 y, u16 targetX, u16 targetY) {
-    c.tileX = static_cast<u16>(x);
-    c.tileY = static_cast<u16>(y);
-    c.nextX = static_cast<i16>(targetX);
-    c.nextY = static_cast<i16>(targetY);
+    const ActionCells cells{s.x1, s.y1, s.x2, s.y2, s.marker == kMarkerLastStep};
+    if (known)
+        QueueCharacterCommand(c, command, cells);
+    else
+        StartCharacterAction(static_cast<i32>(s.index), command, cells);
+    TakeCommandWhenIdle(c);
 }
 
 }  // namespace
@@ -121,21 +62,12 @@ void OnCharacterStands(const RecordReader& r) {
     const u8 classId = r.U8(7), weaponType = r.U8(8);
     CharInfo* c = CharacterAt(index);
     if (!c || !LookValid(classId, weaponType) || !CellInMap(x, y)) return;
-    if (c->active == 1) {
-        c->cmdX = static_cast<i16>(x);
-        c->cmdY = static_cast<i16>(y);
-        ApplyLook(*c, classId, weaponType);
-        c->pending = 1;
-    } else {
-        c->tileX = x;
-        c->tileY = y;
-        ApplyLook(*c, classId, weaponType);
-        c->state = 0;
-        c->animation = weaponType;
-        c->frame = 0;
-        c->offX = c->offY = 0;
-        c->pending = kPendingNone;
-    }
+    const bool known = c->active == 1;
+    ApplyLook(*c, classId, weaponType);
+    if (known)
+        QueueCharacterCommand(*c, CharCommand::kStand, ActionCells{x, y});
+    else
+        StartCharacterAction(static_cast<i32>(index), CharCommand::kStand, ActionCells{x, y});
 }
 
 // 2: index, x1, y1 (this step), x2, y2 (the next cell), marker (0x9A the
@@ -143,16 +75,7 @@ void OnCharacterStands(const RecordReader& r) {
 void OnCharacterWalks(const RecordReader& r) {
     const Step s = ReadStep(r);
     if (!StepValid(s)) return;
-    CharInfo& c = *CharacterAt(s.index);
-    if (c.active == 1) {
-        QueueStep(c, s, 2);
-    } else {
-        StartStep(c, s.index, s);
-        c.state = 1;
-        c.animation = s.weaponType + 7;
-        c.motionStamp = g_clock.stamp50;
-    }
-    WakeIfIdle(c);
+    HandOverStep(*CharacterAt(s.index), s, CharCommand::kWalk);
     if (IsOwn(s.index)) CloseTradePages();
 }
 
@@ -160,20 +83,8 @@ void OnCharacterWalks(const RecordReader& r) {
 void OnCharacterRuns(const RecordReader& r) {
     const Step s = ReadStep(r);
     if (!StepValid(s)) return;
-    CharInfo& c = *CharacterAt(s.index);
-    if (s.marker == kMarkerMoreSteps || s.marker == kMarkerLastStep) {
-        if (c.active == 1) {
-            QueueStep(c, s, 21);
-        } else {
-            StartStep(c, s.index, s);
-            c.stepX = static_cast<i8>(c.stepX * 2);
-            c.stepY = static_cast<i8>(c.stepY * 2);
-            c.state = 21;
-            c.animation = s.weaponType + 14;
-            c.motionStamp = g_clock.stamp100;
-        }
-        WakeIfIdle(c);
-    }
+    if (s.marker == kMarkerMoreSteps || s.marker == kMarkerLastStep)
+        HandOverStep(*CharacterAt(s.index), s, CharCommand::kRun);
     if (IsOwn(s.index)) {
         if (g_stamina > 0) --g_stamina;
         CloseTradePages();
@@ -191,18 +102,13 @@ void OnCharacterAttacks(const RecordReader& r) {
     const i64 ax = OffsetCell(x, dx), ay = OffsetCell(y, dy);
     CharInfo* c = CharacterAt(index);
     if (!c || !LookValid(classId, weaponType) || !CellInMap(x, y) || !CellInMap(ax, ay)) return;
-    if (c->active == 1) {
-        ApplyLook(*c, classId, weaponType);
-        QueueAction(*c, ax, ay, x, y, 3);
-    } else {
-        PlaceFacing(*c, ax, ay, x, y);
-        ApplyLook(*c, classId, weaponType);
-        c->frame = 0;
-        c->animation = 2 * weaponType + 21;
-        c->state = 2;
-        SetCharacterWalkStep(static_cast<int>(index));
-        c->pending = kPendingNone;
-    }
+    const bool known = c->active == 1;
+    ApplyLook(*c, classId, weaponType);
+    const ActionCells cells{static_cast<u16>(ax), static_cast<u16>(ay), x, y};
+    if (known)
+        QueueCharacterCommand(*c, CharCommand::kAttack, cells);
+    else
+        StartCharacterAction(static_cast<i32>(index), CharCommand::kAttack, cells);
     c->attackInterval = interval;
     if (IsOwn(index)) {
         LockCombat();
@@ -211,7 +117,7 @@ void OnCharacterAttacks(const RecordReader& r) {
         if (weaponType == 2 && BagSlotValid(arrows) && g_inventory[kBagChargeBase + arrows] > 0)
             --g_inventory[kBagChargeBase + arrows];
     }
-    WakeIfIdle(*c);
+    TakeCommandWhenIdle(*c);
 }
 
 // 4: index, x, y, class, weapon type.
@@ -221,14 +127,9 @@ void OnCharacterDies(const RecordReader& r) {
     const u8 classId = r.U8(7), weaponType = r.U8(8);
     CharInfo* c = CharacterAt(index);
     if (!c || !LookValid(classId, weaponType) || !CellInMap(x, y)) return;
-    c->tileX = x;
-    c->tileY = y;
     ApplyLook(*c, classId, weaponType);
     if (IsOwn(index)) g_hp = 0;
-    c->pending = kPendingNone;
-    c->state = 4;
-    c->animation = 42;
-    c->frame = 0;
+    StartCharacterDying(*c, x, y);
 }
 
 // 5: index, x, y, class, weapon type, damage.
@@ -239,24 +140,14 @@ void OnCharacterHit(const RecordReader& r) {
     const u16 damage = r.U16(9);
     CharInfo* c = CharacterAt(index);
     if (!c || !LookValid(classId, weaponType) || !CellInMap(x, y)) return;
-    if (c->active == 1) {
-        c->cmdX = static_cast<i16>(x);
-        c->cmdY = static_cast<i16>(y);
-        ApplyLook(*c, classId, weaponType);
-        c->pending = 5;
-        c->damage = damage;
-    } else {
-        c->tileX = x;
-        c->tileY = y;
-        ApplyLook(*c, classId, weaponType);
-        c->pending = kPendingNone;
-        c->frame = 0;
-        c->animation = weaponType + 35;
-        c->damage = damage;
-        SpawnEffect(kEffectHitSplash, x, y, 0, 0, classId * 65536);
-        SpawnEffect(kEffectDamageNumber, x, y, 0, 0, damage);
-    }
-    WakeIfIdle(*c);
+    const bool known = c->active == 1;
+    ApplyLook(*c, classId, weaponType);
+    c->damage = damage;
+    if (known)
+        QueueCharacterCommand(*c, CharCommand::kHit, ActionCells{x, y});
+    else
+        StartCharacterAction(static_cast<i32>(index), CharCommand::kHit, ActionCells{x, y});
+    TakeCommandWhenIdle(*c);
 }
 
 // 19: index, class, weapon type.
@@ -282,24 +173,14 @@ void OnCharacterCasts(const RecordReader& r) {
         return;
     if (IsOwn(index)) LockCombat();
     c->spell = spell;
-    if (c->active == 1) {
-        ApplyLook(*c, classId, weaponType);
-        QueueAction(*c, cx, cy, x, y, 11);
-    } else {
-        PlaceFacing(*c, cx, cy, x, y);
-        ApplyLook(*c, classId, weaponType);
-        if (SpellDefFor(spell).castStyle == 0) {
-            c->frame = 0;
-            c->castFrames = 4;
-        } else {
-            c->frame = 4;
-            c->castFrames = 8;
-        }
-        c->animation = 33;
-        c->state = 11;
-        c->pending = kPendingNone;
-    }
-    WakeIfIdle(*c);
+    const bool known = c->active == 1;
+    ApplyLook(*c, classId, weaponType);
+    const ActionCells cells{static_cast<u16>(cx), static_cast<u16>(cy), x, y};
+    if (known)
+        QueueCharacterCommand(*c, CharCommand::kCast, cells);
+    else
+        StartCharacterAction(static_cast<i32>(index), CharCommand::kCast, cells);
+    TakeCommandWhenIdle(*c);
 }
 
 // 151: index, class, weapon type, spell id, x, y. A spell id of 200 or more
@@ -310,34 +191,17 @@ void OnCharacterCastsArea(const RecordReader& r) {
     const u16 x = r.U16(6), y = r.U16(8);
     CharInfo* c = CharacterAt(index);
     if (!c || !LookValid(classId, weaponType) || !CellInMap(x, y)) return;
-    c->classId = classId;
-    c->weaponType = weaponType;
     c->spell = spell;
-    c->pending = 22;
     if (IsOwn(index)) {
         if (SpellIdValid(spell)) g_inventory[kSpellLevelBase + spell] = 1;
         g_selectedSpell = spell;
     }
     const bool known = c->active == 1;
-    c->spriteSet = static_cast<i8>(classId) + 1;
-    c->active = 1;
-    if (known) {
-        c->cmdX = static_cast<i16>(x);
-        c->cmdY = static_cast<i16>(y);
-        return;
-    }
-    c->tileX = x;
-    c->tileY = y;
-    c->frame = 4;
-    c->castFrames = 8;
-    c->animation = 33;
-    c->state = 22;
-    c->nextX = static_cast<i16>(c->tileX);
-    c->nextY = static_cast<i16>(c->tileY);
-    if (SpellDefFor(spell).targetPattern != 0) SetCharacterWalkStep(static_cast<int>(index));
-    c->pending = kPendingNone;
-    SpawnEffect(kEffectCasterGlow, x, y, x, y, spell);
-    SpawnEffect(kEffectCastGlow, x, y, x, y, spell);
+    ApplyLook(*c, classId, weaponType);
+    if (known)
+        QueueCharacterCommand(*c, CharCommand::kAreaCast, ActionCells{x, y});
+    else
+        StartCharacterAction(static_cast<i32>(index), CharCommand::kAreaCast, ActionCells{x, y});
 }
 
 // 119: marker 0, index, x, y, class, weapon type.
@@ -348,14 +212,8 @@ void OnCharacterWarps(const RecordReader& r) {
     const u8 classId = r.U8(8), weaponType = r.U8(9);
     CharInfo* c = CharacterAt(index);
     if (marker != 0 || !c || !LookValid(classId, weaponType) || !CellInMap(x, y)) return;
-    SpawnEffect(kEffectCasterGlow, c->tileX, c->tileY, c->nextX, c->nextY, 150);
-    SpawnEffect(kEffectCastGlow, c->tileX, c->tileY, c->nextX, c->nextY, 150);
-    c->tileX = x;
-    c->tileY = y;
-    c->cmdX = static_cast<i16>(x);
-    c->cmdY = static_cast<i16>(y);
+    WarpCharacter(*c, x, y);
     ApplyLook(*c, classId, weaponType);
-    c->pending = 1;
 }
 
 // 99: marker 0xFE, index, x, y, look number (1 + 5 x class + weapon type),
@@ -376,10 +234,9 @@ void OnPlayerEnters(const RecordReader& r) {
     c->classId = static_cast<u8>(classId);
     c->weaponType = static_cast<u8>(weaponType);
     c->spriteSet = static_cast<i32>(classId) + 1;
-    c->animation = static_cast<i32>(weaponType);
-    c->direction = 0;
-    c->frame = 0;
-    c->state = 0;
+    // A character that comes into the world keeps no command or step of an
+    // earlier stay.
+    StandIdle(*c);
     ForgetCommand(*c);
     if (static_cast<i32>(index) > g_highestCharIndex) g_highestCharIndex = static_cast<i32>(index);
     c->guild = static_cast<i32>(guild);
@@ -408,10 +265,7 @@ void OnPlayerLeaves(const RecordReader& r) {
         g_inWorld.store(0, std::memory_order_release);
         g_playPhase.store(0, std::memory_order_release);
     }
-    c->active = 0;
-    c->animation = c->direction = c->frame = 0;
-    c->state = 0;
-    ForgetCommand(*c);
+    CharacterLeaves(*c);
 
     char line[kChatLineSize];
     TextBuilder(line, sizeof line)

@@ -8,8 +8,6 @@ namespace records {
 
 namespace {
 
-constexpr int kEffectItemDrop = 222;
-
 // 222 and 223: x, y, item code, amount, two bytes not used, ground-item index.
 GroundItem* PlaceItem(const RecordReader& r) {
     const u16 x = r.U16(1), y = r.U16(3);
@@ -25,25 +23,6 @@ GroundItem* PlaceItem(const RecordReader& r) {
     return &item;
 }
 
-// An item that is still falling is not in the ground-item grid yet: its
-// drop effect on the cell ends, and the item with it.
-bool EndFallingItem(u16 x, u16 y) {
-    const u32 top =
-        g_effectCount < static_cast<u32>(kEffectCapacity) ? g_effectCount : kEffectCapacity;
-    for (u32 i = 0; i < top; ++i) {
-        EffectInfo& e = g_effects[i];
-        if (!e.inUse || e.kind != kEffectItemDrop || e.x != x || e.y != y) continue;
-        const u32 index = static_cast<u32>(e.value);
-        if (index >= static_cast<u32>(kGroundItemCapacity) || g_groundItems[index].used != 2)
-            continue;
-        e.inUse = 0;
-        if (i + 1 == g_effectCount) --g_effectCount;
-        g_groundItems[index].Clear();
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 // 222: the item falls; its effect lays it on the ground when the fall ends.
@@ -51,7 +30,7 @@ void OnGroundItemFalls(const RecordReader& r) {
     GroundItem* item = PlaceItem(r);
     if (!item) return;
     item->used = 2;
-    SpawnEffect(kEffectItemDrop, item->tileX, item->tileY, 0, 0, r.U16(11));
+    SpawnEffect(EffectKind::kItemDrop, item->tileX, item->tileY, 0, 0, r.U16(11));
 }
 
 // 223: the item lies; the visible set enters it into the ground-item grid.
@@ -68,7 +47,7 @@ void OnGroundItemRemoved(const RecordReader& r) {
     u16& cell = g_map.groundItemGrid[g_map.CellIndex(x, y)];
     const u16 index = cell;
     if (index == 0) {
-        EndFallingItem(x, y);
+        EndItemFall(x, y);
         return;
     }
     cell = 0;

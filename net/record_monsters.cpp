@@ -1,30 +1,15 @@
 // Records that place and move monsters. An attack, hit or cast starts at
 // once when the monster is idle or not yet active, and is only queued
 // otherwise.
-#include <cstdlib>
-
-#include "core/random.h"
 #include "net/record_handlers.h"
 #include "world/actors.h"
-#include "world/effects.h"
 
 namespace records {
 
 namespace {
 
-constexpr u8 kPendingNone = 255;
-constexpr u8 kTakeCommand = 255;
 constexpr u8 kMarkerLastStep = 0x9A;
 constexpr u8 kMarkerMoreSteps = 0xFE;
-
-constexpr int kEffectHitSplash = 0;
-constexpr int kEffectDamageNumber = 10;
-constexpr int kEffectCasterGlow = 254;
-constexpr int kEffectCastGlow = 255;
-
-bool StartsAtOnce(const MonsterInfo& m) {
-    return m.state == 0 || m.active == 0;
-}
 
 // Type, sprite set, in use, and the high-water count.
 void Mark(MonsterInfo& m, u32 index, i8 type) {
@@ -39,27 +24,12 @@ void Mark(MonsterInfo& m, u32 index, i8 type) {
 struct Move {
     u32 index;
     u16 x1, y1, x2, y2;
+    ActionCells Cells(bool lastStep = false) const { return {x1, y1, x2, y2, lastStep}; }
 };
 
 bool MoveValid(const Move& m, i8 type) {
     return MonsterAt(m.index) && MonsterTypeValid(type) && CellInMap(m.x1, m.y1) &&
            CellInMap(m.x2, m.y2);
-}
-
-void QueueMove(MonsterInfo& m, const Move& mv, u8 pending) {
-    m.cmdX = static_cast<i16>(mv.x1);
-    m.cmdY = static_cast<i16>(mv.y1);
-    m.cmdTargetX = static_cast<i16>(mv.x2);
-    m.cmdTargetY = static_cast<i16>(mv.y2);
-    m.pending = pending;
-}
-
-// tile = the command cell, next = the command target.
-void PlaceOnCommand(MonsterInfo& m) {
-    m.tileX = static_cast<u16>(m.cmdX);
-    m.tileY = static_cast<u16>(m.cmdY);
-    m.nextX = m.cmdTargetX;
-    m.nextY = m.cmdTargetY;
 }
 
 }  // namespace
@@ -73,10 +43,7 @@ void OnMonsterAppears(const RecordReader& r) {
     MonsterInfo* m = MonsterAt(index);
     if ((marker1 != 0xFE && marker2 != 0xFE) || !m || !MonsterTypeValid(type) || !CellInMap(x, y))
         return;
-    m->tileX = x;
-    m->tileY = y;
-    m->state = kTakeCommand;
-    m->pending = 1;
+    StartMonsterAction(static_cast<i32>(index), MonsterCommand::kStand, ActionCells{x, y});
     Mark(*m, index, type);
 }
 
@@ -90,30 +57,15 @@ void OnMonsterWalks(const RecordReader& r) {
     if (marker != kMarkerMoreSteps && marker != kMarkerLastStep) return;
     if (!MoveValid(mv, type)) return;
     MonsterInfo& m = *MonsterAt(mv.index);
-    QueueMove(m, mv, 2);
+    const ActionCells cells = mv.Cells(marker == kMarkerLastStep);
+    // An active monster ends its walk on its current next cell.
+    QueueMonsterCommand(m, MonsterCommand::kWalk, cells);
     if (m.active == 0) {
-        m.tileX = mv.x1;
-        m.tileY = mv.y1;
-        m.nextX = static_cast<i16>(mv.x2);
-        m.nextY = static_cast<i16>(mv.y2);
         m.status = status;
         Mark(m, mv.index, type);
-        m.state = 1;
-        m.offX = m.offY = 0;
-        m.frame = 0;
-        m.animation = 2;
-        m.pending = kPendingNone;
-        SetMonsterStep(static_cast<int>(mv.index));
-        m.stamp = Now();
+        StartMonsterAction(static_cast<i32>(mv.index), MonsterCommand::kWalk, cells);
     }
-    // An active monster ends its walk on its current next cell.
-    if (marker == kMarkerLastStep) {
-        m.destX = m.nextX;
-        m.destY = m.nextY;
-    } else {
-        m.destX = m.destY = 0;
-    }
-    if (m.state == 0) m.state = kTakeCommand;
+    TakeCommandWhenIdle(m);
 }
 
 // 13: index, x1, y1 (the monster's cell), x2, y2 (the target), type, status.
@@ -123,25 +75,11 @@ void OnMonsterAttacks(const RecordReader& r) {
     const u8 status = r.U8(12);
     if (!MoveValid(mv, type)) return;
     MonsterInfo& m = *MonsterAt(mv.index);
-    QueueMove(m, mv, 3);
-    if (StartsAtOnce(m)) {
-        m.state = 2;
-        bool longAttack;
-        if (type == 5)
-            longAttack = std::abs(mv.x1 - mv.x2) < 2 && std::abs(mv.y1 - mv.y2) < 2;
-        else
-            longAttack = !(RandomBelow(4) > 1);
-        m.frame = longAttack ? 4 : 0;
-        m.attackFrames = longAttack ? 7 : 3;
-        m.animation = 4;
-        PlaceOnCommand(m);
-        SetMonsterStep(static_cast<int>(mv.index));
-        m.pending = kPendingNone;
-        m.active = 1;
-        m.stamp = Now();
-    }
+    QueueMonsterCommand(m, MonsterCommand::kAttack, mv.Cells());
+    const bool atOnce = StartsAtOnce(m);
     m.status = status;
     Mark(m, mv.index, type);
+    if (atOnce) StartMonsterAction(static_cast<i32>(mv.index), MonsterCommand::kAttack, mv.Cells());
 }
 
 // 14: index, x, y, type, status, damage.
@@ -153,16 +91,10 @@ void OnMonsterDies(const RecordReader& r) {
     const u16 damage = r.U16(9);
     MonsterInfo* m = MonsterAt(index);
     if (!m || !MonsterTypeValid(type) || !CellInMap(x, y)) return;
-    m->tileX = x;
-    m->tileY = y;
-    m->state = 4;
-    m->animation = 8;
-    m->frame = 0;
     m->status = status;
     Mark(*m, index, type);
     m->damage = damage;
-    SpawnEffect(kEffectDamageNumber, x, y, 0, 0, damage);
-    for (int i = 0; i < 4; ++i) SpawnEffect(kEffectHitSplash, x, y, 0, 0, type * 65536 + 2);
+    StartMonsterAction(static_cast<i32>(index), MonsterCommand::kDie, ActionCells{x, y});
 }
 
 // 15: index, x, y, type, one byte not examined, damage.
@@ -173,20 +105,10 @@ void OnMonsterHit(const RecordReader& r) {
     const u16 damage = r.U16(9);
     MonsterInfo* m = MonsterAt(index);
     if (!m || !MonsterTypeValid(type) || !CellInMap(x, y)) return;
-    m->cmdX = static_cast<i16>(x);
-    m->cmdY = static_cast<i16>(y);
-    m->pending = 5;
+    QueueMonsterCommand(*m, MonsterCommand::kHit, ActionCells{x, y});
     m->damage = damage;
-    if (StartsAtOnce(*m)) {
-        m->state = 5;
-        m->frame = 0;
-        m->animation = 6;
-        m->tileX = x;
-        m->tileY = y;
-        SpawnEffect(kEffectDamageNumber, x, y, 0, 0, damage);
-        m->pending = kPendingNone;
-        m->active = 1;
-    }
+    if (StartsAtOnce(*m))
+        StartMonsterAction(static_cast<i32>(index), MonsterCommand::kHit, ActionCells{x, y});
     Mark(*m, index, type);
 }
 
@@ -197,20 +119,10 @@ void OnMonsterCasts(const RecordReader& r) {
     const u8 status = r.U8(12), spell = r.U8(13);
     if (!MoveValid(mv, type) || !SpellIdValid(spell)) return;
     MonsterInfo& m = *MonsterAt(mv.index);
-    QueueMove(m, mv, 32);
+    QueueMonsterCommand(m, MonsterCommand::kCast, mv.Cells());
     m.spell = spell;
-    if (StartsAtOnce(m)) {
-        m.state = 22;
-        m.frame = 4;
-        m.attackFrames = 7;
-        m.animation = 4;
-        PlaceOnCommand(m);
-        SetMonsterStep(static_cast<int>(mv.index));
-        m.pending = kPendingNone;
-        m.active = 1;
-        SpawnEffect(kEffectCasterGlow, mv.x1, mv.y1, mv.x2, mv.y2, spell);
-        SpawnEffect(kEffectCastGlow, mv.x1, mv.y1, mv.x2, mv.y2, spell);
-    }
+    if (StartsAtOnce(m))
+        StartMonsterAction(static_cast<i32>(mv.index), MonsterCommand::kCast, mv.Cells());
     m.status = status;
     Mark(m, mv.index, type);
 }

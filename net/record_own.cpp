@@ -7,13 +7,12 @@
 #include "core/quick_slots.h"
 #include "net/record_handlers.h"
 #include "sound/sound_table.h"
+#include "world/actors.h"
 #include "world/effects.h"
 
 namespace records {
 
 namespace {
-
-constexpr int kEffectOneShot = 200;
 
 // Item kinds that quick slots hold.
 bool QuickSlotKind(u16 code) {
@@ -82,10 +81,8 @@ void OnCharacterPicksUp(const RecordReader& r) {
     if (own && !gold && (!BagSlotValid(slot) || !ItemCodeHasDef(code))) return;
 
     RecountQuickSlots();
-    c->cmdX = static_cast<i16>(x1);
-    c->cmdY = static_cast<i16>(y1);
-    c->cmdTargetX = static_cast<i16>(x2);
-    c->cmdTargetY = static_cast<i16>(y2);
+    const ActionCells cells{x1, y1, x2, y2};
+    SetCommandCells(*c, cells);
     if (own) {
         if (gold)
             g_gold = AddGold(g_gold, value);
@@ -93,8 +90,8 @@ void OnCharacterPicksUp(const RecordReader& r) {
             SetBagSlot(slot, code, value);
     }
     if (x1 != x2 || y1 != y2) {
-        c->pending = 77;
-        if (c->state == 0) c->state = 255;
+        QueueCharacterCommand(*c, CharCommand::kPickUp, cells);
+        TakeCommandWhenIdle(*c);
     }
     ApplyLook(*c, classId, weaponType);
 }
@@ -160,7 +157,7 @@ void OnOwnAdvancement(const RecordReader& r) {
     }
     // The one-shot animations are numbered by the codes; one the sprite set
     // does not hold draws nothing.
-    SpawnEffect(kEffectOneShot, c->tileX, c->tileY, 0, 0, code);
+    SpawnEffect(EffectKind::kOneShot, c->tileX, c->tileY, 0, 0, code);
     RecalcPlayerStats();
 }
 

@@ -37,6 +37,7 @@ i32 HitAnim(const CharInfo& c) {
 i32 PickUpAnim(const CharInfo& c) {
     return c.weaponType + 44;
 }
+constexpr i32 kDyingAnim = 42;
 
 i32 Frames(const CharInfo& c) {
     return FramesPerDirection(c.spriteSet, c.animation);
@@ -72,8 +73,13 @@ void SpellSound(const CharInfo& c) {
     if (SpellIdValid(c.spell)) Ears(c).Loud(SpellSoundId(c.spell));
 }
 void CastGlows(const CharInfo& c) {
-    SpawnEffect(254, c.tileX, c.tileY, c.nextX, c.nextY, c.spell);
-    SpawnEffect(255, c.tileX, c.tileY, c.nextX, c.nextY, c.spell);
+    SpawnEffect(EffectKind::kCasterGlow, c.tileX, c.tileY, c.nextX, c.nextY, c.spell);
+    SpawnEffect(EffectKind::kCastGlow, c.tileX, c.tileY, c.nextX, c.nextY, c.spell);
+}
+// The splash of the character's class and its damage number.
+void HitEffects(const CharInfo& c) {
+    SpawnEffect(EffectKind::kHitSplash, c.tileX, c.tileY, 0, 0, c.classId * 65536);
+    SpawnEffect(EffectKind::kDamageNumber, c.tileX, c.tileY, 0, 0, c.damage);
 }
 // A half step is due when the 50-ms stamp has moved past the last one.
 bool HalfStepDue(const CharInfo& c, const Now& t) {
@@ -99,17 +105,31 @@ void Idle(CharInfo& c, const Now& t) {
     }
 }
 
+// Standing on its cell: the idle look, no offsets, no command. The take
+// step's stand and a new character's stand end the same way.
+void BeginStand(CharInfo& c) {
+    Enter(c, CharState::kIdle);
+    c.animation = IdleAnim(c);
+    c.frame = 0;
+    c.offX = c.offY = 0;
+    c.pending = Cmd(CharCommand::kNone);
+}
+// Attacking from its cell toward its next cell, which it faces.
+void BeginAttack(i32 index, CharInfo& c) {
+    c.frame = 0;
+    c.animation = AttackAnim(c);
+    Enter(c, CharState::kAttack);
+    SetCharacterWalkStep(index);
+    c.pending = Cmd(CharCommand::kNone);
+}
+
 void Take(i32 index, CharInfo& c, const Now& t) {
     if (c.busy) return;
     c.busy = 1;
     switch (static_cast<CharCommand>(c.pending)) {
         case CharCommand::kStand:
             TakeCommandCell(c);
-            Enter(c, CharState::kIdle);
-            c.animation = IdleAnim(c);
-            c.frame = 0;
-            c.offX = c.offY = 0;
-            c.pending = Cmd(CharCommand::kNone);
+            BeginStand(c);
             break;
         case CharCommand::kWalk:
             TakeCommandCell(c);
@@ -124,13 +144,9 @@ void Take(i32 index, CharInfo& c, const Now& t) {
             c.halfStep = 0;
             break;
         case CharCommand::kAttack:
-            c.frame = 0;
-            c.animation = AttackAnim(c);
-            Enter(c, CharState::kAttack);
             TakeCommandCell(c);
             TakeCommandTarget(c);
-            SetCharacterWalkStep(index);  // faces the target
-            c.pending = Cmd(CharCommand::kNone);
+            BeginAttack(index, c);
             break;
         case CharCommand::kHit:
             c.frame = 0;
@@ -138,11 +154,10 @@ void Take(i32 index, CharInfo& c, const Now& t) {
             Enter(c, CharState::kHit);
             TakeCommandCell(c);
             c.pending = Cmd(CharCommand::kNone);
-            SpawnEffect(0, c.tileX, c.tileY, 0, 0, c.classId * 65536);
-            SpawnEffect(10, c.tileX, c.tileY, 0, 0, c.damage);
+            HitEffects(c);
             // The own character's move sender sends the next move even to
             // the same cell; another character's hit leaves it alone.
-            if (index == g_myCharIndex) g_lastMoveTarget = MoveTarget{0, 0};
+            if (IsOwnCharacter(index)) g_lastMoveTarget = MoveTarget{0, 0};
             break;
         case CharCommand::kCast:
             c.frame = 0;
@@ -245,7 +260,8 @@ void Attack(CharInfo& c, const Now& t) {
         c.frame = 0;
         c.animation = IdleAnim(c);
         Enter(c, CharState::kTake);
-        if (c.weaponType == 2) SpawnEffect(9, c.tileX, c.tileY, c.nextX, c.nextY, 0);
+        if (c.weaponType == 2)
+            SpawnEffect(EffectKind::kArrow, c.tileX, c.tileY, c.nextX, c.nextY, 0);
     }
     c.stamp = t.now;
 }
@@ -285,7 +301,7 @@ void Hit(CharInfo& c, const Now& t) {
 void Cast(CharInfo& c, const Now& t) {
     if (!t.Passed(c.stamp, 200)) return;
     if (AdvanceOrIdle(c, c.castFrames - 1)) {
-        SpawnEffect(256, c.tileX, c.tileY, c.nextX, c.nextY, c.spell);
+        SpawnEffect(EffectKind::kSpell, c.tileX, c.tileY, c.nextX, c.nextY, c.spell);
         SpellSound(c);
     }
     c.stamp = t.now;
@@ -325,13 +341,14 @@ void AreaCast(CharInfo& c, const Now& t) {
         const i32 x = c.tileX, y = c.tileY;
         const u8 pattern = TargetPattern(c.spell);
         if (pattern == 0) {
-            SpawnEffect(256, x, y, c.nextX, c.nextY, c.spell);
+            SpawnEffect(EffectKind::kSpell, x, y, c.nextX, c.nextY, c.spell);
         } else if (pattern <= 2) {
             // Eight spells around the caster. SpawnEffect holds a target
             // beyond the map's edge (x - 3 < 0) at the edge.
             static constexpr i32 kAround[8][2] = {{3, -3}, {3, 0},  {3, 3},   {0, 3},
                                                   {-3, 3}, {-3, 0}, {-3, -3}, {0, -3}};
-            for (const auto& o : kAround) SpawnEffect(256, x, y, x + o[0], y + o[1], c.spell);
+            for (const auto& o : kAround)
+                SpawnEffect(EffectKind::kSpell, x, y, x + o[0], y + o[1], c.spell);
         }
     }
     c.stamp = t.now;
@@ -339,7 +356,7 @@ void AreaCast(CharInfo& c, const Now& t) {
 
 void Dead(i32 index, CharInfo& c) {
     if (c.pending == Cmd(CharCommand::kNone)) return;
-    if (index == g_myCharIndex) StartFadeFromBlack();
+    if (IsOwnCharacter(index)) StartFadeFromBlack();
     ClearActorGrid();  // the next visible set fills it again
     Enter(c, CharState::kTake);
 }
@@ -411,3 +428,151 @@ void StepCharacter(i32 index, CharInfo& c, const Now& t) {
 }
 
 }  // namespace actors
+
+// ---- What the server's records hand over -----------------------------------
+
+using namespace actors;
+
+void SetCommandCells(CharInfo& c, const ActionCells& cells) {
+    c.cmdX = static_cast<i16>(cells.x);
+    c.cmdY = static_cast<i16>(cells.y);
+    c.cmdTargetX = static_cast<i16>(cells.tx);
+    c.cmdTargetY = static_cast<i16>(cells.ty);
+}
+
+void QueueCharacterCommand(CharInfo& c, CharCommand command, const ActionCells& cells) {
+    switch (command) {
+        case CharCommand::kStand:
+        case CharCommand::kHit:
+        case CharCommand::kAreaCast:
+            c.cmdX = static_cast<i16>(cells.x);
+            c.cmdY = static_cast<i16>(cells.y);
+            break;
+        case CharCommand::kWalk:
+        case CharCommand::kRun:
+            SetCommandCells(c, cells);
+            c.destX = cells.lastStep ? static_cast<i16>(cells.tx) : i16{0};
+            c.destY = cells.lastStep ? static_cast<i16>(cells.ty) : i16{0};
+            break;
+        default:
+            SetCommandCells(c, cells);
+            break;
+    }
+    c.pending = Cmd(command);
+}
+
+void TakeCommandWhenIdle(CharInfo& c) {
+    if (c.state == static_cast<u8>(CharState::kIdle)) Enter(c, CharState::kTake);
+}
+
+void StartCharacterAction(i32 index, CharCommand command, const ActionCells& cells) {
+    CharInfo* found = FindCharacter(index);
+    if (!found) return;
+    CharInfo& c = *found;
+    switch (command) {
+        case CharCommand::kStand:
+            PlaceOn(c, cells);
+            BeginStand(c);
+            break;
+        case CharCommand::kWalk:
+        case CharCommand::kRun: {
+            const bool run = command == CharCommand::kRun;
+            PlaceFacing(c, cells);
+            SetCharacterWalkStep(index);
+            if (run) {
+                c.stepX = static_cast<i8>(c.stepX * 2);
+                c.stepY = static_cast<i8>(c.stepY * 2);
+            }
+            c.frame = 0;
+            c.offX = c.offY = 0;
+            c.stamp = g_clock.now;
+            c.pending = Cmd(cells.lastStep ? CharCommand::kNone : CharCommand::kAwait);
+            Enter(c, run ? CharState::kRun : CharState::kWalk);
+            c.animation = run ? RunAnim(c) : WalkAnim(c);
+            c.motionStamp = run ? g_clock.stamp100 : g_clock.stamp50;
+            break;
+        }
+        case CharCommand::kAttack:
+            PlaceFacing(c, cells);
+            BeginAttack(index, c);
+            break;
+        case CharCommand::kHit:
+            // The animation and the effects of the hit; the state is left
+            // as it is.
+            PlaceOn(c, cells);
+            c.pending = Cmd(CharCommand::kNone);
+            c.frame = 0;
+            c.animation = HitAnim(c);
+            HitEffects(c);
+            break;
+        case CharCommand::kCast:
+            PlaceFacing(c, cells);
+            // A spell of the second cast style shows the second half of the
+            // cast animation.
+            if (SpellDefFor(c.spell).castStyle == 0) {
+                c.frame = 0;
+                c.castFrames = 4;
+            } else {
+                c.frame = 4;
+                c.castFrames = 8;
+            }
+            c.animation = kCastAnim;
+            Enter(c, CharState::kCast);
+            c.pending = Cmd(CharCommand::kNone);
+            break;
+        case CharCommand::kAreaCast:
+            PlaceOn(c, cells);
+            c.frame = 4;
+            c.castFrames = 8;
+            c.animation = kCastAnim;
+            Enter(c, CharState::kAreaCast);
+            c.nextX = static_cast<i16>(c.tileX);
+            c.nextY = static_cast<i16>(c.tileY);
+            if (TargetPattern(c.spell) != 0) SetCharacterWalkStep(index);
+            c.pending = Cmd(CharCommand::kNone);
+            SpawnEffect(EffectKind::kCasterGlow, cells.x, cells.y, cells.x, cells.y, c.spell);
+            SpawnEffect(EffectKind::kCastGlow, cells.x, cells.y, cells.x, cells.y, c.spell);
+            break;
+        default:
+            break;
+    }
+}
+
+void StartCharacterDying(CharInfo& c, u16 x, u16 y) {
+    c.tileX = x;
+    c.tileY = y;
+    c.pending = Cmd(CharCommand::kNone);
+    Enter(c, CharState::kDying);
+    c.animation = kDyingAnim;
+    c.frame = 0;
+}
+
+void WarpCharacter(CharInfo& c, u16 x, u16 y) {
+    // The glows of the warp spell at the place the character leaves.
+    constexpr int kWarpSpell = 150;
+    SpawnEffect(EffectKind::kCasterGlow, c.tileX, c.tileY, c.nextX, c.nextY, kWarpSpell);
+    SpawnEffect(EffectKind::kCastGlow, c.tileX, c.tileY, c.nextX, c.nextY, kWarpSpell);
+    c.tileX = x;
+    c.tileY = y;
+    QueueCharacterCommand(c, CharCommand::kStand, ActionCells{x, y});
+}
+
+void StandIdle(CharInfo& c) {
+    c.animation = IdleAnim(c);
+    c.direction = 0;
+    c.frame = 0;
+    Enter(c, CharState::kIdle);
+}
+
+void ForgetCommand(CharInfo& c) {
+    c.pending = Cmd(CharCommand::kNone);
+    c.offX = c.offY = 0;
+    c.stepX = c.stepY = 0;
+}
+
+void CharacterLeaves(CharInfo& c) {
+    c.active = 0;
+    c.animation = c.direction = c.frame = 0;
+    Enter(c, CharState::kIdle);
+    ForgetCommand(c);
+}

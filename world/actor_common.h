@@ -2,12 +2,27 @@
 #pragma once
 #include "core/game_clock.h"
 #include "platform/types.h"
+#include "world/actors.h"
 
 class CharInfo;
 class MonsterInfo;
 class NpcInfo;
 
 namespace actors {
+
+// A record's action places the actor on its cell (x, y) and, where the
+// action has one, its next cell on the other cell (tx, ty).
+template <class Actor>
+void PlaceOn(Actor& a, const ActionCells& cells) {
+    a.tileX = cells.x;
+    a.tileY = cells.y;
+}
+template <class Actor>
+void PlaceFacing(Actor& a, const ActionCells& cells) {
+    PlaceOn(a, cells);
+    a.nextX = static_cast<i16>(cells.tx);
+    a.nextY = static_cast<i16>(cells.ty);
+}
 
 // Frames per direction of animation `animation` of sprite set `spriteSet`;
 // 0 when the set does not hold it.

@@ -55,6 +55,17 @@ void TakeCommandCells(MonsterInfo& m) {
     m.nextX = m.cmdTargetX;
     m.nextY = m.cmdTargetY;
 }
+// The hit splash of the monster's type.
+int SplashValue(const MonsterInfo& m) {
+    return m.type * 65536 + 2;
+}
+// The first half of the 8-frame attack (frames 0..3, a shot for an archer)
+// or the second (4..7): an archer shoots at a target more than one cell
+// away, the others choose at random.
+bool AttackFirstHalf(i8 type, i32 dx, i32 dy) {
+    if (type == kArcherType) return std::abs(dx) > 1 || std::abs(dy) > 1;
+    return RandomBelow(4) > 1;
+}
 void TakeCommandCell(MonsterInfo& m) {
     m.tileX = static_cast<u16>(m.cmdX);
     m.tileY = static_cast<u16>(m.cmdY);
@@ -103,7 +114,7 @@ void Attack(MonsterInfo& m, const Now& t) {
         Enter(m, MonsterState::kIdle);
         m.animation = kIdleAnim;
         if (m.type == kArcherType && m.attackFrames == 3)
-            SpawnEffect(9, m.tileX, m.tileY, m.nextX, m.nextY, 0);
+            SpawnEffect(EffectKind::kArrow, m.tileX, m.tileY, m.nextX, m.nextY, 0);
     }
     m.stamp = t.now;
 }
@@ -137,7 +148,7 @@ void Cast(MonsterInfo& m, const Now& t) {
     if (m.frame < LastFrame(m.attackFrames, Frames(m))) {
         m.frame += 1;
         if (m.frame == 2 || m.frame == 6) {
-            SpawnEffect(256, m.tileX, m.tileY, m.nextX, m.nextY, m.spell);
+            SpawnEffect(EffectKind::kSpell, m.tileX, m.tileY, m.nextX, m.nextY, m.spell);
             if (SpellIdValid(m.spell)) Ears(m).Loud(SpellSoundId(m.spell));
         }
     } else {
@@ -192,14 +203,7 @@ void Take(i32 index, MonsterInfo& m, const Now& t) {
             Enter(m, MonsterState::kAttack);
             TakeCommandCells(m);
             SetMonsterStep(index);
-            // The first half of the 8-frame attack (a shot) or the second.
-            bool firstHalf;
-            if (m.type == kArcherType)
-                firstHalf =
-                    std::abs(m.cmdX - m.cmdTargetX) > 1 || std::abs(m.cmdY - m.cmdTargetY) > 1;
-            else
-                firstHalf = RandomBelow(4) > 1;
-            if (firstHalf) {
+            if (AttackFirstHalf(m.type, m.cmdX - m.cmdTargetX, m.cmdY - m.cmdTargetY)) {
                 m.frame = 0;
                 m.attackFrames = 3;
             } else {
@@ -225,8 +229,8 @@ void Take(i32 index, MonsterInfo& m, const Now& t) {
             Enter(m, MonsterState::kHit);
             m.pending = Cmd(MonsterCommand::kNone);
             m.stamp = t.now;
-            SpawnEffect(0, m.tileX, m.tileY, 0, 0, m.type * 65536 + 2);
-            SpawnEffect(10, m.tileX, m.tileY, 0, 0, m.damage);
+            SpawnEffect(EffectKind::kHitSplash, m.tileX, m.tileY, 0, 0, SplashValue(m));
+            SpawnEffect(EffectKind::kDamageNumber, m.tileX, m.tileY, 0, 0, m.damage);
             break;
         case MonsterCommand::kCast:
             m.animation = kAttackAnim;
@@ -236,8 +240,8 @@ void Take(i32 index, MonsterInfo& m, const Now& t) {
             TakeCommandCells(m);
             if (SpellDefFor(m.spell).targetPattern != 0) SetMonsterStep(index);
             m.pending = Cmd(MonsterCommand::kNone);
-            SpawnEffect(254, m.tileX, m.tileY, m.nextX, m.nextY, m.spell);
-            SpawnEffect(255, m.tileX, m.tileY, m.nextX, m.nextY, m.spell);
+            SpawnEffect(EffectKind::kCasterGlow, m.tileX, m.tileY, m.nextX, m.nextY, m.spell);
+            SpawnEffect(EffectKind::kCastGlow, m.tileX, m.tileY, m.nextX, m.nextY, m.spell);
             break;
         case MonsterCommand::kAwait:
             Enter(m, MonsterState::kAwaiting);
@@ -302,3 +306,100 @@ void StepNpc(NpcInfo& p, const Now& t) {
 }
 
 }  // namespace actors
+
+// ---- What the server's records hand over -----------------------------------
+
+using namespace actors;
+
+void QueueMonsterCommand(MonsterInfo& m, MonsterCommand command, const ActionCells& cells) {
+    m.cmdX = static_cast<i16>(cells.x);
+    m.cmdY = static_cast<i16>(cells.y);
+    if (command != MonsterCommand::kHit) {
+        m.cmdTargetX = static_cast<i16>(cells.tx);
+        m.cmdTargetY = static_cast<i16>(cells.ty);
+    }
+    m.pending = Cmd(command);
+    // A walk ends on the monster's next cell when this step is its last.
+    if (command == MonsterCommand::kWalk) {
+        m.destX = cells.lastStep ? m.nextX : i16{0};
+        m.destY = cells.lastStep ? m.nextY : i16{0};
+    }
+}
+
+void TakeCommandWhenIdle(MonsterInfo& m) {
+    if (m.state == static_cast<u8>(MonsterState::kIdle)) Enter(m, MonsterState::kTake);
+}
+
+bool StartsAtOnce(const MonsterInfo& m) {
+    return m.state == static_cast<u8>(MonsterState::kIdle) || m.active == 0;
+}
+
+void StartMonsterAction(i32 index, MonsterCommand command, const ActionCells& cells) {
+    MonsterInfo* found = FindMonster(index);
+    if (!found) return;
+    MonsterInfo& m = *found;
+    switch (command) {
+        case MonsterCommand::kStand:
+            PlaceOn(m, cells);
+            Enter(m, MonsterState::kTake);
+            m.pending = Cmd(MonsterCommand::kStand);
+            break;
+        case MonsterCommand::kWalk:
+            PlaceFacing(m, cells);
+            Enter(m, MonsterState::kWalk);
+            m.offX = m.offY = 0;
+            m.frame = 0;
+            m.animation = kWalkAnim;
+            m.pending = Cmd(MonsterCommand::kNone);
+            SetMonsterStep(index);
+            m.stamp = g_clock.now;
+            m.destX = cells.lastStep ? m.nextX : i16{0};
+            m.destY = cells.lastStep ? m.nextY : i16{0};
+            break;
+        case MonsterCommand::kAttack: {
+            Enter(m, MonsterState::kAttack);
+            const bool first = AttackFirstHalf(m.type, cells.x - cells.tx, cells.y - cells.ty);
+            m.frame = first ? 0 : 4;
+            m.attackFrames = first ? 3 : 7;
+            m.animation = kAttackAnim;
+            PlaceFacing(m, cells);
+            SetMonsterStep(index);
+            m.pending = Cmd(MonsterCommand::kNone);
+            m.active = 1;
+            m.stamp = g_clock.now;
+            break;
+        }
+        case MonsterCommand::kHit:
+            Enter(m, MonsterState::kHit);
+            m.frame = 0;
+            m.animation = kHitAnim;
+            PlaceOn(m, cells);
+            SpawnEffect(EffectKind::kDamageNumber, cells.x, cells.y, 0, 0, m.damage);
+            m.pending = Cmd(MonsterCommand::kNone);
+            m.active = 1;
+            break;
+        case MonsterCommand::kCast:
+            Enter(m, MonsterState::kCast);
+            m.frame = 4;
+            m.attackFrames = 7;
+            m.animation = kAttackAnim;
+            PlaceFacing(m, cells);
+            SetMonsterStep(index);
+            m.pending = Cmd(MonsterCommand::kNone);
+            m.active = 1;
+            SpawnEffect(EffectKind::kCasterGlow, cells.x, cells.y, cells.tx, cells.ty, m.spell);
+            SpawnEffect(EffectKind::kCastGlow, cells.x, cells.y, cells.tx, cells.ty, m.spell);
+            break;
+        case MonsterCommand::kDie:
+            PlaceOn(m, cells);
+            Enter(m, MonsterState::kDying);
+            m.animation = kDeathAnim;
+            m.frame = 0;
+            SpawnEffect(EffectKind::kDamageNumber, cells.x, cells.y, 0, 0, m.damage);
+            for (int i = 0; i < 4; ++i)
+                SpawnEffect(EffectKind::kHitSplash, cells.x, cells.y, 0, 0, SplashValue(m));
+            break;
+        default:
+            break;
+    }
+}

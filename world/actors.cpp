@@ -37,30 +37,65 @@ NpcInfo* FindNpc(i64 index) {
     return index >= 0 && index < kNpcCapacity ? &g_npcs[index] : nullptr;
 }
 
-ActorRef ResolveActor(u32 code) {
-    ActorRef r;
-    if (code == 0) return r;
-    const u32 index = code & 0xFFFF;
-    r.index = static_cast<i32>(index);
+ActorKind ActorCodeKind(u32 code) {
+    if (code == 0) return ActorKind::kNone;
     switch (code >> 16) {
         case 0:
+            return ActorKind::kCharacter;
+        case kNpcCodeBase >> 16:
+            return ActorKind::kNpc;
+        case kMonsterCodeBase >> 16:
+            return ActorKind::kMonster;
+        default:
+            return ActorKind::kNone;
+    }
+}
+
+ActorRef ResolveActor(u32 code) {
+    ActorRef r;
+    const u32 index = code & 0xFFFF;
+    r.index = static_cast<i32>(index);
+    switch (ActorCodeKind(code)) {
+        case ActorKind::kCharacter:
             if ((r.character = FindCharacter(index))) r.kind = ActorKind::kCharacter;
             break;
-        case kNpcCodeBase >> 16:
+        case ActorKind::kNpc:
             if ((r.npc = FindNpc(index))) r.kind = ActorKind::kNpc;
             break;
-        case kMonsterCodeBase >> 16:
+        case ActorKind::kMonster:
             if ((r.monster = FindMonster(index))) r.kind = ActorKind::kMonster;
             break;
-        default:
+        case ActorKind::kNone:
             break;
     }
     if (r.kind == ActorKind::kNone) r.index = 0;
     return r;
 }
 
+CharInfo* FindOwnCharacter(i64 ownIndex) {
+    return ownIndex != 0 ? FindCharacter(ownIndex) : nullptr;
+}
+
 CharInfo* FindOwnCharacter() {
-    return g_myCharIndex != 0 ? FindCharacter(g_myCharIndex) : nullptr;
+    return FindOwnCharacter(g_myCharIndex);
+}
+
+bool IsOwnCharacter(i64 index) {
+    return index != 0 && index == g_myCharIndex;
+}
+
+bool IsDyingOrDead(const CharInfo& c) {
+    return c.state == static_cast<u8>(CharState::kDying) ||
+           c.state == static_cast<u8>(CharState::kDead);
+}
+
+bool IsDyingOrDead(const MonsterInfo& m) {
+    return m.state == static_cast<u8>(MonsterState::kDying) ||
+           m.state == static_cast<u8>(MonsterState::kDead);
+}
+
+bool IsDead(const CharInfo& c) {
+    return c.state == static_cast<u8>(CharState::kDead);
 }
 
 int GetDirection8(u16 x1, u16 y1, u16 x2, u16 y2) {

@@ -91,6 +91,9 @@ MonsterInfo* FindMonster(i64 index);
 NpcInfo* FindNpc(i64 index);
 
 enum class ActorKind { kNone, kCharacter, kNpc, kMonster };
+// The kind an actor code names by its upper half alone, whether or not its
+// index lies in the table: kNone for 0 and for the other upper halves.
+ActorKind ActorCodeKind(u32 code);
 struct ActorRef {
     ActorKind kind = ActorKind::kNone;
     i32 index = 0;
@@ -103,5 +106,72 @@ struct ActorRef {
 // kNone for 0, another upper half or an index outside its table.
 ActorRef ResolveActor(u32 code);
 
+// The own character. Index 0 stays empty in the tables (an actor code of 0
+// is "nothing"), so an own index of 0, as before the world is entered, names
+// no character, and neither does one outside the table.
+// The record an own index names (g_myCharIndex, or the map's copy of it).
+CharInfo* FindOwnCharacter(i64 ownIndex);
 // The own character's record (g_myCharIndex), nullptr when there is none.
 CharInfo* FindOwnCharacter();
+// True when `index` is the own character's.
+bool IsOwnCharacter(i64 index);
+
+// Dying (state 4) or dead (44): the player's requests are refused, the map
+// ignores the actor.
+bool IsDyingOrDead(const CharInfo& c);
+bool IsDyingOrDead(const MonsterInfo& m);
+bool IsDead(const CharInfo& c);
+
+// ---- What the server's records hand over -----------------------------------
+// The records decode and check their fields, then hand the actor's part to
+// these. A record names the actor's own cell (x, y) and the other cell of
+// the action (tx, ty): the next cell of a step, the target of an attack or a
+// cast (the actor's own cell where the record has none); and for a step
+// whether it is the last of the walk.
+struct ActionCells {
+    u16 x = 0, y = 0;
+    u16 tx = 0, ty = 0;
+    bool lastStep = false;
+};
+
+// An actor in view (active) only gets the command queued: the command's
+// cells, then the pending command, which the next step takes. A walk or run
+// also sets its destination: the next cell on the last step, else none.
+// A stand, a hit and an area cast carry only the actor's cell.
+void QueueCharacterCommand(CharInfo& c, CharCommand command, const ActionCells& cells);
+// The command cells alone (the pick-up record names them even when it
+// queues nothing).
+void SetCommandCells(CharInfo& c, const ActionCells& cells);
+// An idle character takes the queued command at its next step.
+void TakeCommandWhenIdle(CharInfo& c);
+// A character that was not in view starts the command's action at once,
+// placed on its cells (stand, walk, run, attack, hit, cast, area cast; any
+// other command does nothing). Its look comes first: the animation follows
+// its weapon type, a hit's splash its class, a cast its spell.
+void StartCharacterAction(i32 index, CharCommand command, const ActionCells& cells);
+// Dies on cell (x, y), whatever it was doing.
+void StartCharacterDying(CharInfo& c, u16 x, u16 y);
+// Warps to (x, y): the cast glows at the old place, then the character
+// stands there at its next step.
+void WarpCharacter(CharInfo& c, u16 x, u16 y);
+// Standing idle facing up, at the first frame of the idle animation.
+void StandIdle(CharInfo& c);
+// No command and no step of an earlier stay (a character that comes into
+// the world).
+void ForgetCommand(CharInfo& c);
+// Leaves the world: out of view, nothing drawn, no action and no command.
+void CharacterLeaves(CharInfo& c);
+
+// Monsters: the same for the monster records. Every monster command carries
+// both cells but a hit, which carries the monster's cell.
+void QueueMonsterCommand(MonsterInfo& m, MonsterCommand command, const ActionCells& cells);
+// An idle monster takes the queued command at its next step.
+void TakeCommandWhenIdle(MonsterInfo& m);
+// An attack, hit or cast starts at once on an idle monster or one not in
+// view; otherwise it is only queued.
+bool StartsAtOnce(const MonsterInfo& m);
+// Starts the command's action at once (stand: at the next step; walk,
+// attack, hit, cast, die; any other does nothing). The monster's type comes
+// first: an archer's attack and the splashes of a death follow it. A hit
+// shows its damage number, a death its number and four splashes.
+void StartMonsterAction(i32 index, MonsterCommand command, const ActionCells& cells);

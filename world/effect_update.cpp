@@ -28,7 +28,7 @@ bool NextFrame(EffectInfo& e, i32 now) {
 void HitSplash(u32 slot, EffectInfo& e, i32 now) {
     if (!NextFrame(e, now) || e.frame < effects::FrameCount(e)) return;
     // A splash leaves a mark on a neighbouring cell now and then.
-    if (RandomBelow(3) == 1) SpawnEffect(1, e.x, e.y, 0, 0, e.anim);
+    if (RandomBelow(3) == 1) SpawnEffect(EffectKind::kGroundMark, e.x, e.y, 0, 0, e.anim);
     FreeAtTop(slot);
 }
 
@@ -122,6 +122,23 @@ void SpellInFlight(u32 slot, EffectInfo& e, i32 now) {
 }
 
 }  // namespace
+
+bool EndItemFall(u16 x, u16 y) {
+    const u32 top =
+        g_effectCount < static_cast<u32>(kEffectCapacity) ? g_effectCount : kEffectCapacity;
+    for (u32 i = 0; i < top; ++i) {
+        EffectInfo& e = g_effects[i];
+        if (!e.inUse || e.kind != static_cast<u16>(EffectKind::kItemDrop) || e.x != x || e.y != y)
+            continue;
+        const u32 index = static_cast<u32>(e.value);
+        if (index >= static_cast<u32>(kGroundItemCapacity) || g_groundItems[index].used != 2)
+            continue;
+        FreeAtTop(i);
+        g_groundItems[index].Clear();
+        return true;
+    }
+    return false;
+}
 
 void UpdateEffects() {
     const i32 now = g_clock.now;

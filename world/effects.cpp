@@ -25,8 +25,8 @@ i32 HoldCell(int v) {
     return v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : v);
 }
 
-bool KnownKind(u16 kind) {
-    switch (static_cast<EffectKind>(kind)) {
+bool KnownKind(EffectKind kind) {
+    switch (kind) {
         case EffectKind::kHitSplash:
         case EffectKind::kGroundMark:
         case EffectKind::kArrow:
@@ -235,10 +235,9 @@ void ComputeEffectFlight(int slot) {
     e.direction16 = dir > 15 ? 0 : dir;
 }
 
-void SpawnEffect(int kind, int x, int y, int targetX, int targetY, int value) {
-    const u16 k = static_cast<u16>(kind);
-    if (!KnownKind(k)) return;
-    const auto what = static_cast<EffectKind>(k);
+void SpawnEffect(EffectKind what, int x, int y, int targetX, int targetY, int value) {
+    if (!KnownKind(what)) return;
+    const u16 k = static_cast<u16>(what);
     const bool spell = what == EffectKind::kCasterGlow || what == EffectKind::kCastGlow ||
                        what == EffectKind::kSpell;
     if (spell && !SpellIdValid(static_cast<u32>(value))) return;

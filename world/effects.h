@@ -30,13 +30,17 @@ constexpr i32 kArrowSet = 2052;
 constexpr i32 kGroundItemSet = 2306;
 constexpr i32 kOneShotSet = 2312;
 
-// Creates an effect of `kind` at cell (x, y); the kind and the cell are
-// taken as 16-bit values. A target cell outside 0..65535 is held at the
-// nearer end instead of wrapping. Unknown kinds, spells of 200 and more and a
-// full table do nothing (a falling item then lies at once).
-void SpawnEffect(int kind, int x, int y, int targetX, int targetY, int value);
+// Creates an effect of `kind` at cell (x, y); the cell is taken as 16-bit
+// values. A target cell outside 0..65535 is held at the nearer end instead
+// of wrapping. A value that names no kind, spells of 200 and more and a full
+// table do nothing (a falling item then lies at once).
+void SpawnEffect(EffectKind kind, int x, int y, int targetX, int targetY, int value);
 // Advances every effect; called on the frame driver's 5 ms tick.
 void UpdateEffects();
+// An item still falling on cell (x, y) is not in the ground-item grid yet:
+// its drop effect ends, and the ground item with it. False when no item
+// falls there.
+bool EndItemFall(u16 x, u16 y);
 // Draws every effect the map pass does not draw, right after the map, into
 // the work surface.
 void DrawEffects();

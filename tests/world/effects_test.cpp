@@ -21,6 +21,12 @@
 
 namespace {
 
+// The effect kinds by their numbers, as the server's records and the state
+// machine number them (a number that names no kind goes on as its 16 bits).
+void SpawnEffect(int kind, int x, int y, int targetX, int targetY, int value) {
+    ::SpawnEffect(static_cast<EffectKind>(static_cast<u16>(kind)), x, y, targetX, targetY, value);
+}
+
 class EffectsTest : public SimFixture {
   protected:
     void SetUp() override {
