@@ -36,15 +36,6 @@ void ResetFrameStamps() {
     g_mapMouseBusy = 0;
 }
 
-namespace {
-
-const CharInfo* OwnCharacter() {
-    if (g_myCharIndex == 0 || g_myCharIndex >= g_characterCapacity) return nullptr;
-    return &g_characters[g_myCharIndex];
-}
-
-}  // namespace
-
 int RunFrame() {
     switch (g_panelLayout) {
         case 0:
@@ -80,13 +71,13 @@ int RunFrame() {
             g_map.BuildPickGrid();
             g_pickGridStamp = now;
         }
-        const CharInfo* me = OwnCharacter();
+        const CharInfo* me = FindOwnCharacter();
         const i32 interval = me && me->classId == 2 && me->weaponType == 1 ? 200 : 300;
         if (app::ClockPassed(now, g_mapMouseStamp, interval)) g_mapMouseBusy = 0;
         if (g_noticePresent == 1) {
             HandleNoticeMouse();
-        } else if (g_mapMouseBusy == 0 && !(me && (me->state == 4 || me->state == 44)) &&
-                   g_mouseLatch != 0 && g_mainMenuOpen == 0) {
+        } else if (g_mapMouseBusy == 0 && !(me && IsDyingOrDead(*me)) && g_mouseLatch != 0 &&
+                   g_mainMenuOpen == 0) {
             HandleMapMouse();
             g_mapMouseStamp = now;
             g_mapMouseBusy = 1;

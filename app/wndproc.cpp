@@ -24,6 +24,7 @@
 #include "ui/panels.h"
 #include "ui/regions.h"
 #include "ui/statusbar.h"
+#include "world/actors.h"
 
 namespace app {
 
@@ -117,8 +118,8 @@ void OnEnter() {
                 if (BuildWhisperLine())
                     SendChat(0, g_hangulInput.text, CutTypedLine(kChatLimit, 3));
             } else if (g_chatMode == 2) {
-                const bool inGuild = g_myCharIndex > 0 && g_myCharIndex < g_characterCapacity &&
-                                     g_characters[g_myCharIndex].guild != 0;
+                const CharInfo* me = FindOwnCharacter();
+                const bool inGuild = me && me->guild != 0;
                 if (inGuild) {
                     const int cut = CutTypedLine(kChatLimit);  // 60 text bytes after the '~'
                     StoreHistory(line, cut);

@@ -7,6 +7,7 @@
 #include "core/player.h"
 #include "net/commands.h"
 #include "net/record_handlers.h"
+#include "world/actors.h"
 
 namespace records {
 
@@ -81,7 +82,7 @@ void OnWhisper(const RecordReader& r) {
     const CharInfo* sender = CharacterAt(index);
     if (!sender) return;
     std::string_view text = TextOf(r, kTextAt, r.U8(3));
-    const CharInfo* me = OwnCharacter();
+    const CharInfo* me = FindOwnCharacter();
     u8 kind = kWhisperPlain;
     if (!text.empty() && text[0] == kGuildMasterMark && me && sender->guild == me->guild &&
         sender->guildRank == 255) {

@@ -7,24 +7,21 @@
 #include "core/player.h"
 #include "core/textconv.h"
 #include "net/record_handlers.h"
+#include "world/actors.h"
 #include "world/map.h"
 
 namespace records {
 
 CharInfo* CharacterAt(u32 index) {
-    return index < static_cast<u32>(g_characterCapacity) ? &g_characters[index] : nullptr;
+    return FindCharacter(index);
 }
 
 MonsterInfo* MonsterAt(u32 index) {
-    return index < static_cast<u32>(g_monsterCapacity) ? &g_monsters[index] : nullptr;
+    return FindMonster(index);
 }
 
 bool IsOwn(u32 index) {
-    return index == g_myCharIndex;
-}
-
-CharInfo* OwnCharacter() {
-    return CharacterAt(g_myCharIndex);
+    return IsOwnCharacter(index);
 }
 
 bool LookValid(u8 classId, u8 weaponType) {

@@ -22,8 +22,6 @@ CharInfo* CharacterAt(u32 index);
 MonsterInfo* MonsterAt(u32 index);
 // True when the index is the own character's.
 bool IsOwn(u32 index);
-// The own character's record, nullptr when the own index is outside the table.
-CharInfo* OwnCharacter();
 
 // Classes 0..3; weapon types 0..5 (each has an attack sound).
 bool LookValid(u8 classId, u8 weaponType);

@@ -11,6 +11,7 @@
 #include "core/tables.h"
 #include "core/textconv.h"
 #include "net/commands.h"
+#include "world/actors.h"
 #include "world/map.h"
 
 namespace {
@@ -107,11 +108,6 @@ bool NameLengthOk(const Tokens& t) {
     return t.hasFirst && t.first.size() >= kNameMin && t.first.size() <= kNameMax;
 }
 
-const CharInfo* OwnCharacter() {
-    if (g_myCharIndex == 0 || g_myCharIndex >= g_characterCapacity) return nullptr;
-    return &g_characters[g_myCharIndex];
-}
-
 // The first present character, from index 1 up, whose name is `johab`; 0
 // when there is none.
 u16 FindCharacter(std::string_view johab) {
@@ -161,7 +157,7 @@ void RewriteNotice(const Tokens& t, char* text, i32* length, i32 capacity) {
 
 int Run(Command command, std::string_view line, char* text, i32* length, i32 capacity) {
     const Tokens t = Split(line, command == Command::Move);
-    const CharInfo* me = OwnCharacter();
+    const CharInfo* me = FindOwnCharacter();
     switch (command) {
         case Command::Admit:
         case Command::Expel: {

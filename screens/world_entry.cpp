@@ -14,6 +14,7 @@
 #include "net/receive.h"
 #include "net/record_handlers.h"
 #include "platform/clock.h"
+#include "world/actors.h"
 #include "world/map.h"
 
 namespace {
@@ -88,7 +89,7 @@ void SettleSpellQuickSlots() {
 
 void ApplyOwnRecord(const u8* r) {
     g_myCharIndex = Rd16(r + 2084);
-    CharInfo& own = g_characters[g_myCharIndex];
+    CharInfo& own = *FindOwnCharacter();  // the index was checked with the record
     own.present = 1;
 
     std::memset(g_myName, 0, sizeof g_myName);
@@ -149,11 +150,8 @@ void RaiseHighest(u32 index) {
 
 void Idle(CharInfo& c) {
     c.spriteSet = c.classId + 1;
-    c.animation = c.weaponType;
-    c.direction = 0;
-    c.frame = 0;
     c.active = 1;
-    c.state = 0;
+    StandIdle(c);
 }
 
 // One try of a lobby read in the world entry's style: each try starts at
@@ -274,12 +272,13 @@ int ApplyNearbyList(const u8* list, u32 length) {
 }
 
 int ReceiveNearbyCharacters() {
-    const u32 ownIndex = g_myCharIndex;
-    if (ownIndex < 1 || ownIndex >= static_cast<u32>(g_characterCapacity)) {
+    CharInfo* const found = FindOwnCharacter();
+    if (!found) {
         g_entryFault = "no own character to complete before the nearby-character list";
         return 0;
     }
-    CharInfo& own = g_characters[ownIndex];
+    const u32 ownIndex = g_myCharIndex;
+    CharInfo& own = *found;
     g_map.ownCharIndex = static_cast<i32>(ownIndex);
     CopyName(own.name, sizeof own.name, reinterpret_cast<const u8*>(g_myName));
     own.classId = g_myFaction;

@@ -10,6 +10,7 @@
 #include "ui/panels.h"
 #include "ui/regions.h"
 #include "ui/spellbook.h"
+#include "world/actors.h"
 
 using ui::kBag;
 
@@ -208,9 +209,8 @@ void BagPress() {
         g_selectedBagSlot = static_cast<u8>(index);
         const u16 code = BagItemCode(static_cast<u32>(index));
         if (g_rightClick == 1) {
-            const CharInfo* me =
-                g_myCharIndex < g_characterCapacity ? &g_characters[g_myCharIndex] : nullptr;
-            const bool able = me && me->state != 44 && me->state != 4;
+            const CharInfo* me = FindOwnCharacter();
+            const bool able = me && !IsDyingOrDead(*me);
             if (able && ItemKind(code) != 0 && !IsEquipped(static_cast<u16>(index)) &&
                 CanUseItem(code))
                 SendUseItem(static_cast<u8>(index), 2);

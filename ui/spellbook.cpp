@@ -6,6 +6,7 @@
 #include "ui/mouse.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
+#include "world/actors.h"
 
 using ui::kSpellBook;
 
@@ -30,8 +31,7 @@ u32 RowSpell(i32 school, i32 page, i32 row) {
 }  // namespace
 
 u32 BuiltInSpell() {
-    const CharInfo* me =
-        g_myCharIndex < g_characterCapacity ? &g_characters[g_myCharIndex] : nullptr;
+    const CharInfo* me = FindOwnCharacter();
     if (!me || me->weaponType != 4) return 255;
     const u16 slot = g_inventory[kWeaponSlot];
     const u16 code = BagItemCode(slot);

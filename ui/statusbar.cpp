@@ -9,6 +9,7 @@
 #include "ui/mouse.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
+#include "world/actors.h"
 
 using ui::kStatusBar;
 
@@ -61,8 +62,7 @@ constexpr i32 kSpellSlotX[4] = {429, 479, 528, 578};
 constexpr i32 kSpellSlotY[4] = {408, 408, 403, 391};
 
 void DrawTilePosition() {
-    const CharInfo* me =
-        g_myCharIndex < g_characterCapacity ? &g_characters[g_myCharIndex] : nullptr;
+    const CharInfo* me = FindOwnCharacter();
     if (!me) return;
     ui::DrawNumber(26, 463, me->tileX, 3, 0xFFFF);
     ui::DrawText(50, 463, "/", 0xFFFF);

@@ -10,6 +10,7 @@
 #include "display/darken.h"
 #include "display/light.h"
 #include "display/renderer.h"
+#include "world/actors.h"
 #include "world/map.h"
 
 namespace {
@@ -215,8 +216,8 @@ void CMap::DrawObject(u16* dst, i32 pitch, i32 cell, i32 wx, i32 wy) {
     const bool dim = light > 0 || !lightsOn;
     bool behind = false;
     const u8 region = regionSource[cell];
-    if (region != 0 && ownCharIndex >= 0 && ownCharIndex < g_characterCapacity) {
-        const CharInfo* me = characters[ownCharIndex];
+    if (region != 0 && FindOwnCharacter(ownCharIndex)) {
+        const CharInfo* me = characters[ownCharIndex];  // through the map's own table
         if (me && InMap(me->tileX, me->tileY))
             behind = regionGrid[CellIndex(me->tileX, me->tileY)] == region;
     }

@@ -4,20 +4,11 @@
 #include "core/install_settings.h"
 #include "core/tables.h"
 #include "display/display_setup.h"
+#include "world/actors.h"
 #include "world/map.h"
 
 float& g_cameraX = g_map.viewPanel.scrollX;
 float& g_cameraY = g_map.viewPanel.scrollY;
-
-namespace {
-
-// The own character's record; nullptr for an index outside the table.
-const CharInfo* OwnCharacter() {
-    const i32 i = g_map.ownCharIndex;
-    return i >= 0 && i < g_characterCapacity ? &g_characters[i] : nullptr;
-}
-
-}  // namespace
 
 void SetupMapViewport() {
     g_map.SetViewport(g_hwnd, 1, 0, 0, 640, 480);
@@ -34,7 +25,9 @@ void FillMapPointerTables() {
 
 void UpdateCamera(u8 panelLayout) {
     g_map.layout = panelLayout;
-    const CharInfo* me = OwnCharacter();
+    // The camera follows the map's own index, which the world entry sets to
+    // the own character's.
+    const CharInfo* me = FindOwnCharacter(g_map.ownCharIndex);
     if (!me) return;
     const i32 x = me->tileX;
     const i32 y = me->tileY;
@@ -55,7 +48,7 @@ void SetMapPixelDepth(u8 depth) {
 }
 
 void PlaceCameraOnOwnCharacter() {
-    const CharInfo* me = OwnCharacter();
+    const CharInfo* me = FindOwnCharacter(g_map.ownCharIndex);
     if (!me) return;
     const i32 x = me->tileX;
     const i32 y = me->tileY;

@@ -6,6 +6,7 @@
 #include "core/interface_state.h"
 #include "core/tables.h"
 #include "display/light.h"
+#include "world/actors.h"
 #include "world/map.h"
 
 u16 g_visibleChars[kVisibleCharCapacity];
@@ -39,9 +40,9 @@ CellWindow WindowAround(i32 x, i32 y, i32 reach, i32 width, i32 height) {
 
 void BuildVisibleSet() {
     CMap& map = g_map;
-    const i32 own = map.ownCharIndex;
-    if (!map.actorGrid || own < 0 || own >= g_characterCapacity) return;
-    const CharInfo& me = g_characters[own];
+    const CharInfo* found = FindOwnCharacter(map.ownCharIndex);
+    if (!map.actorGrid || !found) return;
+    const CharInfo& me = *found;
     const CellWindow actors = WindowAround(me.tileX, me.tileY, kActorReach, map.width, map.height);
 
     for (i32 y = actors.y0; y <= actors.y1; ++y)
