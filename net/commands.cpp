@@ -8,31 +8,28 @@
 #include "net/game_socket.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "world/actors.h"
 #include "world/map.h"
 
 namespace {
 
-constexpr u32 kKindCharacter = 0;
-constexpr u32 kKindNpc = 1;
-constexpr u32 kKindMonster = 2;
 constexpr u32 kRunFlag = 1u << 24;
 constexpr u32 kPkFlag = 1u << 28;
 // Pause between the requests of a long buy or sell list, so that each
 // reaches the server as a message of its own.
 constexpr u32 kListPauseMs = 20;
 
-u32 KindOf(u32 code) {
-    return code >> 16;
+// A target entry that names a character or a monster must name an active
+// one within its table; false for the other kinds.
+bool InactiveCharacter(u32 code) {
+    if (ActorCodeKind(code) != ActorKind::kCharacter) return false;
+    const CharInfo* c = ResolveActor(code).character;
+    return !c || c->active != 1;
 }
-u32 IndexOf(u32 code) {
-    return code & 0xFFFF;
-}
-
-bool ActiveCharacter(u32 index) {
-    return index < static_cast<u32>(g_characterCapacity) && g_characters[index].active == 1;
-}
-bool ActiveMonster(u32 index) {
-    return index < static_cast<u32>(g_monsterCapacity) && g_monsters[index].active == 1;
+bool InactiveMonster(u32 code) {
+    if (ActorCodeKind(code) != ActorKind::kMonster) return false;
+    const MonsterInfo* m = ResolveActor(code).monster;
+    return !m || m->active != 1;
 }
 
 // Clears the whole send buffer and writes the group, the markers, the code
@@ -77,9 +74,8 @@ u32 TargetUnderMouse() {
 }
 
 bool OwnCharacterDying() {
-    if (g_myCharIndex == 0 || g_myCharIndex >= g_characterCapacity) return false;
-    const u8 state = g_characters[g_myCharIndex].state;
-    return state == 4 || state == 44;
+    const CharInfo* me = FindOwnCharacter();
+    return me && IsDyingOrDead(*me);
 }
 
 void SendMoveTo(u16 x, u16 y) {
@@ -102,9 +98,7 @@ void SendMoveTo(u16 x, u16 y) {
 void SendAttack() {
     if (OwnCharacterDying()) return;
     const u32 target = TargetUnderMouse();
-    if (target == 0) return;
-    if (KindOf(target) == kKindCharacter && !ActiveCharacter(IndexOf(target))) return;
-    if (KindOf(target) == kKindMonster && !ActiveMonster(IndexOf(target))) return;
+    if (target == 0 || InactiveCharacter(target) || InactiveMonster(target)) return;
     Begin(2, 2, g_runMode);
     Put32(5, target);
     Send();
@@ -173,10 +167,10 @@ void SendCastSpell() {
             return;
         }
         if (pattern != 0) return;
-    } else if (KindOf(target) == kKindCharacter) {
-        if (!ActiveCharacter(IndexOf(target)) && pattern != 0) return;
-    } else if (KindOf(target) == kKindMonster) {
-        if (!ActiveMonster(IndexOf(target))) return;
+    } else if (InactiveCharacter(target)) {
+        if (pattern != 0) return;
+    } else if (InactiveMonster(target)) {
+        return;
     }
     if (pattern == 0) target = g_myCharIndex;
     if (g_runMode == 1) target += kRunFlag;
@@ -244,8 +238,7 @@ void SendKeepAliveReply() {
 
 void SendExchange(u8 code, u8 argument) {
     const u32 target = code == 0 ? TargetUnderMouse() : 0;
-    if (code == 0 &&
-        (target == 0 || KindOf(target) != kKindCharacter || !ActiveCharacter(IndexOf(target))))
+    if (code == 0 && (ActorCodeKind(target) != ActorKind::kCharacter || InactiveCharacter(target)))
         return;
     Begin(5, code, argument);
     if (code == 0) {

@@ -16,6 +16,7 @@
 #include "ui/mouse.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
+#include "world/actors.h"
 #include "world/map.h"
 #include "world/map_setup.h"
 #include "world/view_panel.h"
@@ -337,8 +338,7 @@ void DrawSpellHover() {
     const u32 page = g_spellPage[school];
     if (page > 9) return;
     const u32 s = school * 50 + page * 5 + static_cast<u32>((my - 112) / 52);
-    const CharInfo* me =
-        g_myCharIndex < g_characterCapacity ? &g_characters[g_myCharIndex] : nullptr;
+    const CharInfo* me = FindOwnCharacter();
     if (!me || me->weaponType != kStaffWeapon) return;
     const ItemDef& weapon = ItemDefFor(EquippedItemCode(kWeaponSlot));
     const bool builtIn = g_inventory[kWeaponSlot] != 0 && weapon.builtInSpell == s;
@@ -458,18 +458,18 @@ void DrawWorldHover() {
         GroundHover(mx, my);
         return;
     }
-    const u32 kind = code >> 16, index = code & 0xFFFF;
+    const ActorRef actor = ResolveActor(code);
     const bool inView = InView(mx, my);
-    if (kind == 0 && index < static_cast<u32>(g_characterCapacity)) {
-        CharacterHover(g_characters[index], inView, &wanted);
-    } else if (kind == 1 && index < static_cast<u32>(kNpcCapacity)) {
-        const NpcInfo& npc = g_npcs[index];
+    if (actor.character) {
+        CharacterHover(*actor.character, inView, &wanted);
+    } else if (actor.npc) {
+        const NpcInfo& npc = *actor.npc;
         const ScreenPoint p = Project(npc.tileX, npc.tileY, npc.offX, npc.offY);
         const Text name(npc.name);
         DrawTextOutlined(p.x + 32 - 3 * name.n, p.y - 62, name.text, 0x001F, 0x0001);
         if (inView) wanted = 3;
-    } else if (kind == 2 && index < static_cast<u32>(g_monsterCapacity)) {
-        const MonsterInfo& m = g_monsters[index];
+    } else if (actor.monster) {
+        const MonsterInfo& m = *actor.monster;
         const CSpriteSet* set = FindSpriteSet(m.spriteSet);
         const ScreenPoint p = Project(m.tileX, m.tileY, m.offX, m.offY);
         const Text name = set ? Text(set->name) : Text("", 1);

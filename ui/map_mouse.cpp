@@ -10,25 +10,16 @@
 #include "platform/files.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
+#include "world/actors.h"
 #include "world/map.h"
 #include "world/map_setup.h"
 
 namespace {
 
 constexpr i32 kViewBottom = 392;  // left presses at or below this row go nowhere
-constexpr u8 kDying = 4;
-constexpr u8 kDead = 44;
 constexpr u8 kStaffWeapon = 4;
 constexpr u32 kNoSpell = 255;
 constexpr u32 kNoticeScrollPauseMs = 50;
-
-const CharInfo* Character(u32 index) {
-    return index < static_cast<u32>(g_characterCapacity) ? &g_characters[index] : nullptr;
-}
-
-const CharInfo* OwnCharacter() {
-    return g_myCharIndex == 0 ? nullptr : Character(g_myCharIndex);
-}
 
 // The spell the charged weapon in the weapon hand casts by itself, kNoSpell
 // when there is none. Only a character of weapon type 4 has one.
@@ -47,35 +38,40 @@ u32 BuiltInSpell(const CharInfo* me) {
 void LeftPress(i32 x, i32 y, u16 tileX, u16 tileY, i32 cell) {
     if (y >= kViewBottom || !(g_viewLeft < x && x < g_viewRight)) return;
     const u32 p = TargetUnderMouse();
-    const u32 kind = p >> 16;
-    const u32 index = p & 0xFFFF;
-    if (p == 0 || p == g_myCharIndex) {
+    if (p == 0 || IsOwnCharacter(p)) {
         if (g_map.groundItemGrid && g_map.groundItemGrid[cell] != 0) {
             SendPickUp(tileX, tileY);
         } else {
             g_repairArmed = 0;
             SendMoveTo(tileX, tileY);
         }
-    } else if (kind == 0) {
-        const CharInfo* other = Character(index);
-        if (!other || other->state == kDead) return;
-        if (g_panelLayout > 0 && g_leftPanel == 1 && g_pkMode == 0 && g_exchangeState == 0) {
-            g_exchangeState = 1;
-            SendExchange(0, 0);
-        } else if (g_pkMode == 1) {
+        return;
+    }
+    const ActorRef actor = ResolveActor(p);
+    switch (ActorCodeKind(p)) {
+        case ActorKind::kCharacter:
+            if (!actor.character || IsDead(*actor.character)) return;
+            if (g_panelLayout > 0 && g_leftPanel == 1 && g_pkMode == 0 && g_exchangeState == 0) {
+                g_exchangeState = 1;
+                SendExchange(0, 0);
+            } else if (g_pkMode == 1) {
+                SendAttack();
+            }
+            break;
+        case ActorKind::kNpc:
+            // An NPC code talks whatever its index: the request carries the code.
+            if (g_mouseClick == 1) {
+                SendTalkToNpc();
+                g_mouseClick = 0;
+            }
+            break;
+        case ActorKind::kMonster:
+            if (!actor.monster || IsDyingOrDead(*actor.monster)) return;
+            g_repairArmed = 0;
             SendAttack();
-        }
-    } else if (kind == 1) {
-        if (g_mouseClick == 1) {
-            SendTalkToNpc();
-            g_mouseClick = 0;
-        }
-    } else if (kind == 2) {
-        if (index >= static_cast<u32>(g_monsterCapacity)) return;
-        const u8 state = g_monsters[index].state;
-        if (state == kDying || state == kDead) return;
-        g_repairArmed = 0;
-        SendAttack();
+            break;
+        case ActorKind::kNone:
+            break;
     }
 }
 
@@ -107,8 +103,8 @@ void HandleMapMouse() {
                                        static_cast<i32>(static_cast<float>(y) + g_cameraY));
     const u16 tileX = static_cast<u16>(cell % g_map.width);
     const u16 tileY = static_cast<u16>(cell / g_map.width);
-    const CharInfo* me = OwnCharacter();
-    if (me && me->state == kDead) return;
+    const CharInfo* me = FindOwnCharacter();
+    if (me && IsDead(*me)) return;
 
     if (g_mouseLatch == 1 && g_dragging == 0 && g_clickConsumed == 0)
         LeftPress(x, y, tileX, tileY, cell);
