@@ -159,6 +159,46 @@ TEST_F(ActorsTest, ActorCodesResolveToTheirRecordsWithinTheTables) {
     }
 }
 
+// The kind of a code by its upper half alone: an NPC code talks and a
+// character code is refused by its record, whatever the index.
+TEST_F(ActorsTest, ActorCodeKindsFollowTheUpperHalfAlone) {
+    EXPECT_EQ(ActorCodeKind(0), ActorKind::kNone);
+    EXPECT_EQ(ActorCodeKind(5000), ActorKind::kCharacter);
+    EXPECT_EQ(ActorCodeKind(0x10000 + 300), ActorKind::kNpc);
+    EXPECT_EQ(ActorCodeKind(0x20000 + 0xFFFF), ActorKind::kMonster);
+    EXPECT_EQ(ActorCodeKind(0x30001), ActorKind::kNone);
+}
+
+// One rule for the own character: an own index of 0 (before the world is
+// entered) or one outside the table names none.
+TEST_F(ActorsTest, TheOwnCharacterIsNeverIndexZeroNorOutsideTheTable) {
+    struct Case {
+        u16 own;
+        bool found;
+    } cases[] = {{0, false}, {1, true}, {1999, true}, {2000, false}, {0xFFFF, false}};
+    const u16 saved = g_myCharIndex;
+    for (const Case& c : cases) {
+        g_myCharIndex = c.own;
+        EXPECT_EQ(FindOwnCharacter(), c.found ? &g_characters[c.own] : nullptr) << c.own;
+        EXPECT_EQ(FindOwnCharacter(c.own), FindOwnCharacter()) << c.own;
+        EXPECT_EQ(IsOwnCharacter(c.own), c.own != 0) << c.own;
+        EXPECT_FALSE(IsOwnCharacter(c.own + 1)) << c.own;
+    }
+    g_myCharIndex = saved;
+    EXPECT_EQ(FindOwnCharacter(-1), nullptr);
+}
+
+TEST_F(ActorsTest, OnlyTheDyingAndDeadStatesCountAsDyingOrDead) {
+    CharInfo c;
+    MonsterInfo m;
+    for (int s = 0; s < 256; ++s) {
+        c.state = m.state = static_cast<u8>(s);
+        EXPECT_EQ(IsDyingOrDead(c), s == 4 || s == 44) << s;
+        EXPECT_EQ(IsDyingOrDead(m), s == 4 || s == 44) << s;
+        EXPECT_EQ(IsDead(c), s == 44) << s;
+    }
+}
+
 // Idle with nothing pending: one frame per 200-ms stamp, alternating
 // between states 0 and 255 from call to call.
 TEST_F(ActorsTest, IdleCyclesFourFramesOnePerStamp) {
