@@ -40,16 +40,22 @@ bool StepValid(const Step& s) {
            CellInMap(s.x2, s.y2);
 }
 
-// A walk or run: queued for a known character, started at once for a new
-// one.
-void HandOverStep(CharInfo& c, const Step& s, CharCommand command) {
+// The record's look, then its action: queued for a character in view
+// (active), started at once for one that was not.
+void HandOver(CharInfo& c, u32 index, u8 classId, u8 weaponType, CharCommand command,
+              const ActionCells& cells) {
     const bool known = c.active == 1;
-    ApplyLook(c, s.classId, s.weaponType);
-    const ActionCells cells{s.x1, s.y1, s.x2, s.y2, s.marker == kMarkerLastStep};
+    ApplyLook(c, classId, weaponType);
     if (known)
         QueueCharacterCommand(c, command, cells);
     else
-        StartCharacterAction(static_cast<i32>(s.index), command, cells);
+        StartCharacterAction(static_cast<i32>(index), command, cells);
+}
+
+// A walk or run.
+void HandOverStep(CharInfo& c, const Step& s, CharCommand command) {
+    const ActionCells cells{s.x1, s.y1, s.x2, s.y2, s.marker == kMarkerLastStep};
+    HandOver(c, s.index, s.classId, s.weaponType, command, cells);
     TakeCommandWhenIdle(c);
 }
 
@@ -62,12 +68,7 @@ void OnCharacterStands(const RecordReader& r) {
     const u8 classId = r.U8(7), weaponType = r.U8(8);
     CharInfo* c = CharacterAt(index);
     if (!c || !LookValid(classId, weaponType) || !CellInMap(x, y)) return;
-    const bool known = c->active == 1;
-    ApplyLook(*c, classId, weaponType);
-    if (known)
-        QueueCharacterCommand(*c, CharCommand::kStand, ActionCells{x, y});
-    else
-        StartCharacterAction(static_cast<i32>(index), CharCommand::kStand, ActionCells{x, y});
+    HandOver(*c, index, classId, weaponType, CharCommand::kStand, ActionCells{x, y});
 }
 
 // 2: index, x1, y1 (this step), x2, y2 (the next cell), marker (0x9A the
@@ -102,13 +103,8 @@ void OnCharacterAttacks(const RecordReader& r) {
     const i64 ax = OffsetCell(x, dx), ay = OffsetCell(y, dy);
     CharInfo* c = CharacterAt(index);
     if (!c || !LookValid(classId, weaponType) || !CellInMap(x, y) || !CellInMap(ax, ay)) return;
-    const bool known = c->active == 1;
-    ApplyLook(*c, classId, weaponType);
     const ActionCells cells{static_cast<u16>(ax), static_cast<u16>(ay), x, y};
-    if (known)
-        QueueCharacterCommand(*c, CharCommand::kAttack, cells);
-    else
-        StartCharacterAction(static_cast<i32>(index), CharCommand::kAttack, cells);
+    HandOver(*c, index, classId, weaponType, CharCommand::kAttack, cells);
     c->attackInterval = interval;
     if (IsOwn(index)) {
         LockCombat();
@@ -140,13 +136,8 @@ void OnCharacterHit(const RecordReader& r) {
     const u16 damage = r.U16(9);
     CharInfo* c = CharacterAt(index);
     if (!c || !LookValid(classId, weaponType) || !CellInMap(x, y)) return;
-    const bool known = c->active == 1;
-    ApplyLook(*c, classId, weaponType);
-    c->damage = damage;
-    if (known)
-        QueueCharacterCommand(*c, CharCommand::kHit, ActionCells{x, y});
-    else
-        StartCharacterAction(static_cast<i32>(index), CharCommand::kHit, ActionCells{x, y});
+    c->damage = damage;  // before the hand-over: a new character shows it at once
+    HandOver(*c, index, classId, weaponType, CharCommand::kHit, ActionCells{x, y});
     TakeCommandWhenIdle(*c);
 }
 
@@ -173,13 +164,8 @@ void OnCharacterCasts(const RecordReader& r) {
         return;
     if (IsOwn(index)) LockCombat();
     c->spell = spell;
-    const bool known = c->active == 1;
-    ApplyLook(*c, classId, weaponType);
     const ActionCells cells{static_cast<u16>(cx), static_cast<u16>(cy), x, y};
-    if (known)
-        QueueCharacterCommand(*c, CharCommand::kCast, cells);
-    else
-        StartCharacterAction(static_cast<i32>(index), CharCommand::kCast, cells);
+    HandOver(*c, index, classId, weaponType, CharCommand::kCast, cells);
     TakeCommandWhenIdle(*c);
 }
 
@@ -196,12 +182,7 @@ void OnCharacterCastsArea(const RecordReader& r) {
         if (SpellIdValid(spell)) g_inventory[kSpellLevelBase + spell] = 1;
         g_selectedSpell = spell;
     }
-    const bool known = c->active == 1;
-    ApplyLook(*c, classId, weaponType);
-    if (known)
-        QueueCharacterCommand(*c, CharCommand::kAreaCast, ActionCells{x, y});
-    else
-        StartCharacterAction(static_cast<i32>(index), CharCommand::kAreaCast, ActionCells{x, y});
+    HandOver(*c, index, classId, weaponType, CharCommand::kAreaCast, ActionCells{x, y});
 }
 
 // 119: marker 0, index, x, y, class, weapon type.
