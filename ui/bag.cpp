@@ -9,7 +9,6 @@
 #include "ui/mouse.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
-#include "ui/spellbook.h"
 
 using ui::kBag;
 
@@ -172,14 +171,6 @@ void DrawDetails(i32 index) {
 }
 
 }  // namespace
-
-void DrawRightPanel() {
-    ui::DrawFrame(kInterfaceSheet, 5, 5 + static_cast<i64>(g_rightPanel), 320, 0);
-    if (g_rightPanel == 0)
-        DrawBag();
-    else if (g_rightPanel == 3)
-        DrawSpellBook();
-}
 
 void DrawBag() {
     if (g_buttonPressed[9] == 1) ui::DrawFrame(kInterfaceSheet, 1, 0, 361, 374);

@@ -112,13 +112,13 @@ void HandleMousePress() {
     }
     const bool left = ui::kPageHalves.left.Contains(x, y);
     switch (g_panelLayout) {
-        case 1:
+        case kLeftPageOpen:
             if (left) HandleLeftPanelPress();
             break;
-        case 2:
+        case kRightPageOpen:
             if (ui::kPageHalves.right.Contains(x, y)) HandleRightPanelPress();
             break;
-        case 3:
+        case kBothPagesOpen:
             if (left)
                 HandleLeftPanelPress();
             else
@@ -137,22 +137,22 @@ void HandleMouseRelease() {
         return;
     }
     switch (g_panelLayout) {
-        case 0:
+        case kNoPageOpen:
             Drop();
             break;
-        case 1:
+        case kLeftPageOpen:
             if (ui::kPageHalves.left.Contains(x, y))
                 HandleLeftPanelRelease();
             else
                 Drop();
             break;
-        case 2:
+        case kRightPageOpen:
             if (ui::kPageHalves.right.Contains(x, y))
                 HandleRightPanelRelease();
             else
                 Drop();
             break;
-        case 3:
+        case kBothPagesOpen:
             HandleLeftPanelRelease();
             HandleRightPanelRelease();
             break;

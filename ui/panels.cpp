@@ -8,13 +8,8 @@
 #include "display/screen_images.h"
 #include "display/sprite.h"
 #include "sound/sound_table.h"
-#include "ui/bag.h"
-#include "ui/char_window.h"
-#include "ui/exchange.h"
 #include "ui/keys.h"
-#include "ui/npc_service.h"
-#include "ui/sell_list.h"
-#include "ui/shop.h"
+#include "ui/pages.h"
 #include "world/view_panel.h"
 
 u8 g_mainMenuOpen = 0;
@@ -159,28 +154,6 @@ void SetHotKeyHook(HotKeyHook hook) {
 
 namespace {
 
-void DrawLeftPage() {
-    switch (g_leftPanel) {
-        case 0:
-            DrawCharacterWindow();
-            break;
-        case 1:
-            DrawExchangeWindow();
-            break;
-        case 2:
-            DrawShopWindow();
-            break;
-        case 3:
-            DrawSellListWindow();
-            break;
-        case 4:
-            DrawNpcServiceWindow();
-            break;
-        default:
-            break;
-    }
-}
-
 // A title centred on x 320: black text in a white outline.
 void MenuTitle(const char* text, i32 y) {
     const i32 n = static_cast<i32>(std::strlen(text));
@@ -205,23 +178,19 @@ void DrawMainMenu() {
     }
 }
 
+void DrawRightPanel() {
+    // The background follows the page value, whichever page it names.
+    ui::DrawFrame(kInterfaceSheet, 5, 5 + static_cast<i64>(g_rightPanel), 320, 0);
+    if (const ui::Page* page = ui::RightPageEntry(g_rightPanel)) page->draw();
+}
+
 void DrawPanels() {
     if (g_mainMenuOpen == 1) {
         DrawMainMenu();
         return;
     }
-    switch (g_panelLayout) {
-        case 1:
-            DrawLeftPage();
-            break;
-        case 2:
-            DrawRightPanel();
-            break;
-        case 3:
-            DrawLeftPage();
-            DrawRightPanel();
-            break;
-        default:
-            break;
+    if (LeftPageOpen(g_panelLayout)) {
+        if (const ui::Page* page = ui::LeftPageEntry(g_leftPanel)) page->draw();
     }
+    if (RightPageOpen(g_panelLayout)) DrawRightPanel();
 }

@@ -40,6 +40,8 @@ void EndPressedLooks();
 // is open it alone is drawn.
 void DrawPanels();
 void DrawMainMenu();
+// The right page: its background (frame 5 + g_rightPanel), then the page.
+void DrawRightPanel();
 
 // Interface sprite sets (group 9).
 inline constexpr i32 kInterfaceSheet = 9 * 256 + 1;

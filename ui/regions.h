@@ -47,6 +47,14 @@ inline constexpr ScreenRegions kScreen = {
     Incl(INT_MIN, 411, INT_MAX, INT_MAX), Incl(0, 0, 319, 479), Incl(320, 0, 639, 479), 320, 392,
 };
 
+// The part of the game view each panel layout leaves uncovered, indexed by
+// layout: screen x strictly between left and right. With both pages open no
+// point is uncovered.
+struct ViewEdges {
+    i32 left, right;
+};
+inline constexpr ViewEdges kViewEdges[4] = {{0, 640}, {320, 640}, {0, 320}, {640, 0}};
+
 // The pages' halves for the mouse routing above the status bar (strict
 // bounds): left of column 320 the left page, right of it the right page.
 // Column 320 is neither: a press there reaches the right page only while
