@@ -41,7 +41,6 @@ namespace {
 
 constexpr int kClickVolume = 100;
 constexpr int kSliderVolume = 90;
-constexpr int kMenuCloseLook = 15;
 constexpr i32 kGoldBoxLength = 10;
 constexpr i32 kGoldBoxLimit = 65000;
 constexpr u8 kPurposeDropGold = 1;
@@ -52,7 +51,7 @@ void Play(int id, int volume) {
 
 void MainMenuPress(i32 x, i32 y) {
     if (ui::kMainMenu.close.Contains(x, y)) {
-        g_buttonPressed[kMenuCloseLook] = 1;
+        g_buttonPressed[ui::kMainMenuCloseLook] = 1;
         Play(g_soundBaseInterface + 2, kClickVolume);
     }
     for (int i = 0; i < 3; ++i) {
