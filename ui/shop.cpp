@@ -84,7 +84,7 @@ void PressTradeButtons(ButtonLook first, i32 x, i32 y) {
 }
 
 bool TradeButtonReleased(ButtonLook first, TradeButton button, i32 x, i32 y) {
-    return kTradeArt[button].box.Contains(x, y) && g_buttonPressed[first + button] == 1;
+    return kTradeArt[button].box.Contains(x, y) && g_buttonPressed[i32{first} + i32{button}] == 1;
 }
 
 }  // namespace ui
