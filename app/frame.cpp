@@ -5,6 +5,7 @@
 #include "app/render.h"
 #include "core/game_clock.h"
 #include "core/game_state.h"
+#include "core/interface_state.h"
 #include "core/player.h"
 #include "core/random.h"
 #include "core/tables.h"
@@ -18,6 +19,7 @@
 #include "ui/map_mouse.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
+#include "ui/regions.h"
 #include "world/actors.h"
 #include "world/effects.h"
 #include "world/map.h"
@@ -46,21 +48,9 @@ const CharInfo* OwnCharacter() {
 }  // namespace
 
 int RunFrame() {
-    switch (g_panelLayout) {
-        case 0:
-            g_viewLeft = 0, g_viewRight = 640;
-            break;
-        case 1:
-            g_viewLeft = 320, g_viewRight = 640;
-            break;
-        case 2:
-            g_viewLeft = 0, g_viewRight = 320;
-            break;
-        case 3:
-            g_viewLeft = 640, g_viewRight = 0;
-            break;
-        default:
-            break;
+    if (KnownLayout(g_panelLayout)) {
+        g_viewLeft = ui::kViewEdges[g_panelLayout].left;
+        g_viewRight = ui::kViewEdges[g_panelLayout].right;
     }
     g_clock.Update();
     const i32 now = g_clock.now;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/game_state.h"
+#include "core/interface_state.h"
 #include "core/player.h"
 #include "core/tables.h"
 #include "net/game_socket.h"
@@ -112,7 +113,7 @@ void SendAttack() {
 
 void SendTalkToNpc() {
     if (OwnCharacterDying()) return;
-    if (g_leftPanel == 2 || g_leftPanel == 3 || g_leftPanel == 4) return;
+    if (IsTradePage(g_leftPanel)) return;
     Begin(2, 3, g_runMode);
     Put32(5, TargetUnderMouse());
     Send();

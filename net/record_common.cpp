@@ -131,19 +131,16 @@ TextBuilder& TextBuilder::Bracketed(std::string_view inner) {
 }
 
 void CloseTradePages() {
-    if (g_leftPanel != 2 && g_leftPanel != 3 && g_leftPanel != 4) return;
-    if (g_panelLayout == 1)
-        g_panelLayout = 0;
-    else if (g_panelLayout == 3)
-        g_panelLayout = 2;
-    g_leftPanel = 0;
+    if (!IsTradePage(g_leftPanel)) return;
+    g_panelLayout = WithPage(g_panelLayout, kLeftPageOpen, false);
+    g_leftPanel = kCharacterPage;
     std::memset(&g_sellList, 0, sizeof g_sellList);
 }
 
 void CloseExchange() {
     g_exchangeState = 0;
-    g_panelLayout = 0;
-    g_leftPanel = 0;
+    g_panelLayout = kNoPageOpen;
+    g_leftPanel = kCharacterPage;
     std::memset(g_exchangeSides, 0, sizeof g_exchangeSides);
     RecalcPlayerStats();
     g_chatOffsetX = 0;

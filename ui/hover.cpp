@@ -5,6 +5,7 @@
 
 #include "core/command_state.h"
 #include "core/game_clock.h"
+#include "core/interface_state.h"
 #include "core/player.h"
 #include "core/quick_slots.h"
 #include "core/tables.h"
@@ -14,6 +15,7 @@
 #include "display/sprite.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
+#include "ui/pages.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
 #include "world/map.h"
@@ -126,30 +128,17 @@ void SideLabel(i32 mx, i32 my, const char* label, bool framed) {
     DrawTextOutlined(mx + 17, my - 10, label, 0xEEEE, 0);
 }
 
+// The hover help of the page shown on the left; pages that have one set
+// the interact cursor first when `setCursor` says so.
 void LeftPageHover(bool setCursor) {
-    if (g_leftPanel < 0 || g_leftPanel > 3) return;
+    const Page* page = LeftPageEntry(g_leftPanel);
+    if (!page || !page->hover) return;
     if (setCursor) SetCursorKind(3);
-    switch (g_leftPanel) {
-        case 0:
-            DrawEquipmentHover();
-            break;
-        case 1:
-            DrawExchangeHover();
-            break;
-        case 2:
-            DrawShopHover();
-            break;
-        case 3:
-            DrawSellHover();
-            break;
-    }
+    page->hover();
 }
 
 void RightPageHover() {
-    if (g_rightPanel == 0)
-        DrawInventoryHover();
-    else if (g_rightPanel == 3)
-        DrawSpellHover();
+    if (const Page* page = RightPageEntry(g_rightPanel)) page->hover();
 }
 
 // --- item tooltips -------------------------------------------------------------
@@ -492,24 +481,25 @@ void DrawHoverInfo() {
     }
     const i32 split = kScreen.pageSplitX;
     switch (g_panelLayout) {
-        case 0:
+        case kNoPageOpen:
             DrawWorldHover();
             break;
-        case 1:
+        case kLeftPageOpen:
             if (mx > split)
                 DrawWorldHover();
             else
                 LeftPageHover(true);
             break;
-        case 2:
+        case kRightPageOpen:
             if (mx < split)
                 DrawWorldHover();
             else
                 RightPageHover();
             break;
-        case 3:
+        case kBothPagesOpen:
+            // The character window's help leaves the cursor alone here.
             if (mx < split)
-                LeftPageHover(g_leftPanel != 0);
+                LeftPageHover(g_leftPanel != kCharacterPage);
             else
                 RightPageHover();
             break;

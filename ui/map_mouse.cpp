@@ -3,6 +3,7 @@
 #include "core/command_state.h"
 #include "core/game_state.h"
 #include "core/install_settings.h"
+#include "core/interface_state.h"
 #include "core/player.h"
 #include "core/tables.h"
 #include "net/commands.h"
@@ -59,7 +60,8 @@ void LeftPress(i32 x, i32 y, u16 tileX, u16 tileY, i32 cell) {
     } else if (kind == 0) {
         const CharInfo* other = Character(index);
         if (!other || other->state == kDead) return;
-        if (g_panelLayout > 0 && g_leftPanel == 1 && g_pkMode == 0 && g_exchangeState == 0) {
+        if (g_panelLayout != kNoPageOpen && g_leftPanel == kExchangePage && g_pkMode == 0 &&
+            g_exchangeState == 0) {
             g_exchangeState = 1;
             SendExchange(0, 0);
         } else if (g_pkMode == 1) {
