@@ -34,7 +34,7 @@ int WansungToJohab(const char* src, char* dst);
 int JohabToWansung(const char* src, char* dst);
 
 // The notice lines, the notice window's counters and the guild names live in
-// the player block (app/player.h), which is cleared as one.
+// the player block (core/player.h), which is cleared as one.
 constexpr int kNoticeLines = kNoticeLineCount;
 constexpr int kNoticeLineSize = 100;
 constexpr int kGuildNameLines = kGuildNameCount;
