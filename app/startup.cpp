@@ -75,10 +75,10 @@ int InitGame() {
     SetupMapViewport();
     BuildLevelTable();
     BuildLightMasks();
-    g_bmpLoader.LoadBmp(app::InstallFile("\\title.bmp"), &g_backdrop);
-    if (std::FILE* f = plat::OpenFile(app::InstallFile("\\check.txt"), "wb")) std::fclose(f);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\colorbar.bmp"), &g_colorBar);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\mun-col.bmp"), &g_guildColorImage);
+    g_bmpLoader.LoadBmp(InstallFile("\\title.bmp"), &g_backdrop);
+    if (std::FILE* f = plat::OpenFile(InstallFile("\\check.txt"), "wb")) std::fclose(f);
+    g_bmpLoader.LoadBmp(InstallFile("\\colorbar.bmp"), &g_colorBar);
+    g_bmpLoader.LoadBmp(InstallFile("\\mun-col.bmp"), &g_guildColorImage);
 
     StartLoadingScreen();
 
@@ -111,8 +111,8 @@ int InitGame() {
         SoundShutdown();
         return 0;
     }
-    g_bmpLoader.LoadBmp(app::InstallFile("\\charback.bmp"), &g_backdrop);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
+    g_bmpLoader.LoadBmp(InstallFile("\\charback.bmp"), &g_backdrop);
+    g_bmpLoader.LoadBmp(InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
     if (!EnterCharacterSelection()) {
         SoundShutdown();
         return 0;
@@ -204,7 +204,7 @@ int RunMessageLoop() {
             // times in a row at most, so that a state that never settles
             // still lets the loop wait for the next millisecond.
             i32 due = NextFrameDue();
-            if (app::ClockDiff(due, g_clock.now) > 0) {
+            if (ClockDiff(due, g_clock.now) > 0) {
                 atOnce = 0;
             } else if (++atOnce > kTurnsAtOnce) {
                 atOnce = 0;

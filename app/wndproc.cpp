@@ -325,7 +325,7 @@ plat::LResult MainWndProc(plat::WindowId w, u32 msg, plat::WParam wp, plat::LPar
             g_windowActive = (wp == plat::kSizeMinimized || wp == plat::kSizeMaxHide) ? 0 : 1;
             return plat::DefWindowProc(w, msg, wp, lp);
         case plat::kMsgClose:
-            if (app::ClockNotBefore(g_combatLockUntil, g_clock.now)) {
+            if (ClockNotBefore(g_combatLockUntil, g_clock.now)) {
                 ShowSystemMessage("전투중에 나갈수 없습니다.");
                 return 0;
             }

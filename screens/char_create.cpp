@@ -181,7 +181,7 @@ i32 CreateCharacterScreen() {
         if (g_music) g_music->Poll();
         g_clock.Update();
         const i32 now = g_clock.now;
-        if (app::ClockPassed(now, c.lastStep, kFigureStepMs)) {
+        if (ClockPassed(now, c.lastStep, kFigureStepMs)) {
             c.lastStep = now;
             c.frame = (c.frame + 1) % kFigureFrames;
         }

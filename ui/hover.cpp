@@ -98,7 +98,7 @@ void StatusBarHover(i32 mx, i32 my) {
     } else if (kHover.itemSlots.Contains(mx, my)) {
         const i32 q = (mx - kItemSlotX0) / kQuickSlotPitch;
         const u16 slot = q < kItemQuickSlots ? g_quickSlots[q] : 0;
-        if (slot != 0 && app::ClockPassed(now, g_quickSlotHoverStart, kQuickSlotDelayMs))
+        if (slot != 0 && ClockPassed(now, g_quickSlotHoverStart, kQuickSlotDelayMs))
             DrawItemTooltip(static_cast<u16>(mx), static_cast<u16>(my), BagItemCode(slot));
     } else {
         g_quickSlotHoverStart = now;

@@ -210,5 +210,5 @@ i32 ActorsNextDue(i32 latest) {
     if (g_untilDue == actors::Now::kNoneRunning) return latest;
     const i32 due =
         static_cast<i32>(static_cast<u32>(g_lastStepTime) + static_cast<u32>(g_untilDue));
-    return app::ClockDiff(due, latest) < 0 ? due : latest;
+    return ClockDiff(due, latest) < 0 ? due : latest;
 }

@@ -127,7 +127,7 @@ void CMap::SetViewport(plat::WindowId, i32 style, i32 left, i32 top, i32 right, 
 int CMap::LoadTiles(std::string_view path) {
     std::FILE* f = plat::OpenFile(path, "rb");
     if (!f) {
-        app::ReportFileFault(path, "cannot be opened (the ground tiles)");
+        ReportFileFault(path, "cannot be opened (the ground tiles)");
         return -1;
     }
     std::memset(tileHeader, 0, sizeof tileHeader);

@@ -24,7 +24,7 @@ void SetupMapViewport() {
 }
 
 void LoadGroundTiles() {
-    g_map.LoadTiles(app::InstallFile("\\tile\\tile.ltf"));
+    g_map.LoadTiles(InstallFile("\\tile\\tile.ltf"));
 }
 
 void FillMapPointerTables() {
@@ -47,7 +47,7 @@ void UpdateCamera(u8 panelLayout) {
 }
 
 void AdvanceMapAnimationTime(i32 stamp100) {
-    if (app::ClockDiff(stamp100, g_map.animStamp) > 0) g_map.animStamp = stamp100;
+    if (ClockDiff(stamp100, g_map.animStamp) > 0) g_map.animStamp = stamp100;
 }
 
 void SetMapPixelDepth(u8 depth) {

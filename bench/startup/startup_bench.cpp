@@ -83,9 +83,9 @@ void LoadEverything() {
     SetupMapViewport();
     BuildLevelTable();
     BuildLightMasks();
-    g_bmpLoader.LoadBmp(app::InstallFile("\\title.bmp"), &g_backdrop);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\colorbar.bmp"), &g_colorBar);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\mun-col.bmp"), &g_guildColorImage);
+    g_bmpLoader.LoadBmp(InstallFile("\\title.bmp"), &g_backdrop);
+    g_bmpLoader.LoadBmp(InstallFile("\\colorbar.bmp"), &g_colorBar);
+    g_bmpLoader.LoadBmp(InstallFile("\\mun-col.bmp"), &g_guildColorImage);
     g_loadProgress = 1.0f;
     LoadGameTables();
     g_loadProgress = 3.0f;

@@ -118,7 +118,7 @@ class RenderFrameTest : public ::testing::Test {
         g_font.LoadFonts();
         LoadCodeTable();
         BuildCodeTableInverse();
-        g_bmpLoader.LoadBmp(app::InstallFile("\\colorbar.bmp"), &g_colorBar);
+        g_bmpLoader.LoadBmp(InstallFile("\\colorbar.bmp"), &g_colorBar);
         ASSERT_EQ(g_colorBar.width, 200);
     }
     static void TearDownTestSuite() {

@@ -59,7 +59,7 @@ class LoadingScreenTest : public ::testing::Test {
         ASSERT_EQ(InitDisplay(w), kOk);
         ASSERT_TRUE(LockSurfaces());
         SetupMapViewport();
-        g_bmpLoader.LoadBmp(app::InstallFile("\\title.bmp"), &g_backdrop);
+        g_bmpLoader.LoadBmp(InstallFile("\\title.bmp"), &g_backdrop);
         ASSERT_EQ(g_backdrop.width, 640);
         ASSERT_EQ(g_backdrop.height, 480);
         g_seen.clear();

@@ -85,7 +85,7 @@ class PanelFixture : public ::testing::Test {
         g_font.LoadFonts();
         LoadCodeTable();
         BuildCodeTableInverse();
-        g_bmpLoader.LoadBmp(app::InstallFile("\\colorbar.bmp"), &g_colorBar);
+        g_bmpLoader.LoadBmp(InstallFile("\\colorbar.bmp"), &g_colorBar);
         ResetRecordTables();
         LoadGameTables();
         BuildLevelTable();
