@@ -27,16 +27,6 @@
 
 namespace app {
 
-int CutWithoutSplitting(const char* text, int n, int limit) {
-    int at = 0;
-    while (at < n) {
-        const int step = static_cast<u8>(text[at]) >= 0x80 ? 2 : 1;
-        if (at + step > limit) break;
-        at += step;
-    }
-    return at < n ? at : n;
-}
-
 void ClearHistory() {
     std::memset(g_inputHistory, 0, sizeof g_inputHistory);
     g_inputHistoryCursor = 0;
@@ -70,7 +60,7 @@ void StoreHistory(const char* text, int n) {
 int CutTypedLine(int limit, int head = 0) {
     const int n = g_hangulInput.length;
     const int cut =
-        head + app::CutWithoutSplitting(g_hangulInput.text + head, n - head, limit - head);
+        head + static_cast<int>(Cp949CutLength(g_hangulInput.text + head, n - head, limit - head));
     g_hangulInput.length = cut;
     return cut;
 }

@@ -135,3 +135,13 @@ void LoadGuildNames() {
     }
     std::fclose(f);
 }
+
+size_t Cp949CutLength(const char* text, size_t n, size_t limit) {
+    size_t at = 0;
+    while (at < n) {
+        const size_t step = static_cast<u8>(text[at]) >= 0x80 ? 2 : 1;
+        if (at + step > limit) break;
+        at += step;
+    }
+    return at < n ? at : n;
+}

@@ -149,12 +149,7 @@ int CreationName(const char* typed, u8 (&out)[12]) {
     // A character the code table does not know converts to zeros: the name
     // ends there, as the server will read it.
     const size_t len = strnlen(wansung, sizeof wansung);
-    size_t cut = 0;
-    while (cut < len) {
-        const size_t step = static_cast<u8>(wansung[cut]) >= 0x80 ? 2 : 1;
-        if (cut + step > static_cast<size_t>(kNameBytes) || cut + step > len) break;
-        cut += step;
-    }
+    const size_t cut = Cp949CutLength(wansung, len, len < kNameBytes ? len : kNameBytes);
     std::memcpy(out, wansung, cut);
     return static_cast<int>(cut);
 }
