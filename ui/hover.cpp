@@ -397,7 +397,8 @@ struct ScreenPoint {
 // The screen point of a cell with a pixel offset.
 ScreenPoint Project(i32 tileX, i32 tileY, i32 offX, i32 offY) {
     const i32 camX = static_cast<i32>(g_cameraX), camY = static_cast<i32>(g_cameraY);
-    return {(tileX + tileY) * 32 + offX - camX, g_map.originY + (tileY - tileX) * 16 + offY - camY};
+    const WorldPixel at = g_map.CellToPixel(tileX, tileY);
+    return {at.x + offX - camX, at.y + offY - camY};
 }
 
 void CharacterHover(const CharInfo& c, bool inView, u8* wanted) {
