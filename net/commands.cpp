@@ -15,6 +15,8 @@ namespace {
 constexpr u32 kKindCharacter = 0;
 constexpr u32 kKindNpc = 1;
 constexpr u32 kKindMonster = 2;
+constexpr u8 kLobbyGroup = 2;
+constexpr u8 kLobbyCode = 0x6F;
 constexpr u32 kRunFlag = 1u << 24;
 constexpr u32 kPkFlag = 1u << 28;
 // Pause between the requests of a long buy or sell list, so that each
@@ -267,4 +269,9 @@ void SendAdminCommand(u8 code, u16 a, u16 b) {
     Put16(5, a);
     Put16(7, b);
     Send();
+}
+
+void BuildLobbyCommand(u8 sub, u8 slot) {
+    Begin(kLobbyGroup, kLobbyCode, sub);
+    g_sendBuffer[5] = slot;
 }

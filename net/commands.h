@@ -44,3 +44,8 @@ void SendKeepAliveReply();
 void SendExchange(u8 code, u8 argument);
 void SendGuildCommand(u8 operation, u16 index);
 void SendAdminCommand(u8 code, u16 a, u16 b);
+
+// The lobby's requests are commands too (group 2, code 0x6F): builds one
+// with its sub-code in byte 3 and its slot in byte 5 in the cleared
+// g_sendBuffer, for the caller to send.
+void BuildLobbyCommand(u8 sub, u8 slot);

@@ -9,6 +9,7 @@
 #include "display/display_setup.h"
 #include "display/screen_images.h"
 #include "display/sprite.h"
+#include "net/commands.h"
 #include "net/game_socket.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -94,13 +95,7 @@ bool Create(Creation& c) {
         c.pending = Pending::NameShort;
         return false;
     }
-    g_sendBuffer[0] = 2;
-    g_sendBuffer[1] = 0xFE;
-    g_sendBuffer[2] = 0x6F;
-    g_sendBuffer[3] = kLobbyCreate;
-    g_sendBuffer[4] = 0xFE;
-    g_sendBuffer[5] = c.cls;
-    g_sendBuffer[9] = 0xFE;
+    BuildLobbyCommand(kLobbyCreate, c.cls);
     std::memcpy(g_sendBuffer + 10, name, kNameBytes);
     SendLobbyBuffer(22);
     g_hangulInput.Clear();
