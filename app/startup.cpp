@@ -60,12 +60,7 @@ void ConstructGlobals() {
     g_bmpLoader.ReadStoredDepth();  // the BMP loader reads edit.cfg
 }
 
-int InitGame() {
-    g_clock.Update();
-    // Our four cursor kinds stand in for the cursor resources.
-    for (int i = 0; i < 4; ++i) g_cursors[i] = static_cast<plat::CursorKind>(i);
-    LockSurfaces();
-    plat::SetCursor(g_cursors[0]);
+void LoadGameData(bool loadingScreen) {
     ClearPlayerBlock();
     for (int i = 0; i < 4; ++i) g_spellQuickSlots[i] = 255;
     LoadCodeTable();
@@ -80,7 +75,7 @@ int InitGame() {
     g_bmpLoader.LoadBmp(InstallFile("\\colorbar.bmp"), &g_colorBar);
     g_bmpLoader.LoadBmp(InstallFile("\\mun-col.bmp"), &g_guildColorImage);
 
-    StartLoadingScreen();
+    if (loadingScreen) StartLoadingScreen();
 
     g_loadProgress = 1.0f;
     LoadGameTables();
@@ -98,7 +93,16 @@ int InitGame() {
     g_chatTop = 0;
     FillMapPointerTables();
 
-    EndLoadingScreen();      // fades to black; the thread has ended and been joined
+    if (loadingScreen) EndLoadingScreen();  // fades to black; the thread has ended and been joined
+}
+
+int InitGame() {
+    g_clock.Update();
+    // Our four cursor kinds stand in for the cursor resources.
+    for (int i = 0; i < 4; ++i) g_cursors[i] = static_cast<plat::CursorKind>(i);
+    LockSurfaces();
+    plat::SetCursor(g_cursors[0]);
+    LoadGameData(true);
     if (MainWindowGone()) {  // closed during loading
         SoundShutdown();
         return 0;
