@@ -64,15 +64,15 @@ int RunFrame() {
     }
     ApplyDisconnectionLine();
 
-    if (app::ClockPassed(now, g_tickStamp, 5)) {
-        if (app::ClockPassed(now, g_pickGridStamp, 200)) {
+    if (ClockPassed(now, g_tickStamp, 5)) {
+        if (ClockPassed(now, g_pickGridStamp, 200)) {
             if (g_map.pickGrid) std::memset(g_map.pickGrid, 0, kPickGridCells * sizeof(u32));
             g_map.BuildPickGrid();
             g_pickGridStamp = now;
         }
         const CharInfo* me = OwnCharacter();
         const i32 interval = me && me->classId == 2 && me->weaponType == 1 ? 200 : 300;
-        if (app::ClockPassed(now, g_mapMouseStamp, interval)) g_mapMouseBusy = 0;
+        if (ClockPassed(now, g_mapMouseStamp, interval)) g_mapMouseBusy = 0;
         if (g_noticePresent == 1) {
             HandleNoticeMouse();
         } else if (g_mapMouseBusy == 0 && !(me && (me->state == 4 || me->state == 44)) &&
@@ -81,7 +81,7 @@ int RunFrame() {
             g_mapMouseStamp = now;
             g_mapMouseBusy = 1;
         }
-        if (app::ClockPassed(now, g_ambientStamp, 30000)) {
+        if (ClockPassed(now, g_ambientStamp, 30000)) {
             g_ambientStamp = now;
             const int k = RandomBelow(3);
             if (g_sound) g_sound->Play(g_soundBaseAmbient + k, 0, 100);
@@ -95,7 +95,7 @@ int RunFrame() {
     UpdateActors();
     UpdateCamera(g_panelLayout);
 
-    if (app::ClockPassed(now, g_renderStamp, 100 - g_frameLevel)) {
+    if (ClockPassed(now, g_renderStamp, 100 - g_frameLevel)) {
         g_map.effectCount = static_cast<i32>(g_effectCount);
         BuildVisibleSet();
         RenderFrame();
@@ -109,7 +109,7 @@ i32 NextFrameDue() {
     // A stamp of period p fires once more than p ms have passed: at stamp + p + 1.
     i32 due = g_tickStamp + 5 + 1;
     auto earlier = [&due](i32 t) {
-        if (app::ClockDiff(t, due) < 0) due = t;
+        if (ClockDiff(t, due) < 0) due = t;
     };
     earlier(g_renderStamp + (100 - g_frameLevel) + 1);
     earlier(g_clock.stamp50 + 50 + 1);

@@ -16,6 +16,9 @@ namespace {
 constexpr u32 kKindCharacter = 0;
 constexpr u32 kKindNpc = 1;
 constexpr u32 kKindMonster = 2;
+constexpr u8 kChatKind = 1;
+constexpr u8 kLobbyGroup = 2;
+constexpr u8 kLobbyCode = 0x6F;
 constexpr u32 kRunFlag = 1u << 24;
 constexpr u32 kPkFlag = 1u << 28;
 // Pause between the requests of a long buy or sell list, so that each
@@ -268,4 +271,20 @@ void SendAdminCommand(u8 code, u16 a, u16 b) {
     Put16(5, a);
     Put16(7, b);
     Send();
+}
+
+void BuildLobbyCommand(u8 sub, u8 slot) {
+    Begin(kLobbyGroup, kLobbyCode, sub);
+    g_sendBuffer[5] = slot;
+}
+
+void SendChatMessage(u8 marker, const char* text, int n) {
+    std::memset(g_sendBuffer, 0, sizeof g_sendBuffer);
+    g_sendBuffer[0] = kChatKind;
+    int at = 2;
+    if (marker) g_sendBuffer[at++] = marker;
+    std::memcpy(g_sendBuffer + at, text, n);
+    const int length = (at - 2) + n;
+    g_sendBuffer[1] = static_cast<u8>(length);
+    SendRaw(g_sendBuffer, 2 + length > kCommandSize ? 2 + length : kCommandSize);
 }

@@ -68,16 +68,8 @@ void CopyWansungBounded(char* dst, size_t size, std::string_view src) {
     if (size == 0) return;
     std::memset(dst, 0, size);
     size_t n = src.size() < size - 1 ? src.size() : size - 1;
-    if (n < src.size()) {
-        // Cut only between characters: count whole two-byte characters.
-        size_t i = 0;
-        while (i < n) {
-            const size_t step = static_cast<u8>(src[i]) >= 0x80 ? 2 : 1;
-            if (i + step > n) break;
-            i += step;
-        }
-        n = i;
-    }
+    // Cut only between characters.
+    if (n < src.size()) n = Cp949CutLength(src.data(), src.size(), n);
     if (n) std::memcpy(dst, src.data(), n);
 }
 

@@ -9,6 +9,7 @@
 #include "display/display_setup.h"
 #include "display/screen_images.h"
 #include "display/sprite.h"
+#include "net/commands.h"
 #include "net/game_socket.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -92,13 +93,7 @@ bool Create(Creation& c) {
         c.pending = Pending::NameShort;
         return false;
     }
-    g_sendBuffer[0] = 2;
-    g_sendBuffer[1] = 0xFE;
-    g_sendBuffer[2] = 0x6F;
-    g_sendBuffer[3] = kLobbyCreate;
-    g_sendBuffer[4] = 0xFE;
-    g_sendBuffer[5] = c.cls;
-    g_sendBuffer[9] = 0xFE;
+    BuildLobbyCommand(kLobbyCreate, c.cls);
     std::memcpy(g_sendBuffer + 10, name, kNameBytes);
     SendLobbyBuffer(22);
     g_hangulInput.Clear();
@@ -147,12 +142,7 @@ int CreationName(const char* typed, u8 (&out)[12]) {
     // A character the code table does not know converts to zeros: the name
     // ends there, as the server will read it.
     const size_t len = strnlen(wansung, sizeof wansung);
-    size_t cut = 0;
-    while (cut < len) {
-        const size_t step = static_cast<u8>(wansung[cut]) >= 0x80 ? 2 : 1;
-        if (cut + step > static_cast<size_t>(kNameBytes) || cut + step > len) break;
-        cut += step;
-    }
+    const size_t cut = Cp949CutLength(wansung, len, len < kNameBytes ? len : kNameBytes);
     std::memcpy(out, wansung, cut);
     return static_cast<int>(cut);
 }
@@ -179,7 +169,7 @@ i32 CreateCharacterScreen() {
         if (g_music) g_music->Poll();
         g_clock.Update();
         const i32 now = g_clock.now;
-        if (app::ClockPassed(now, c.lastStep, kFigureStepMs)) {
+        if (ClockPassed(now, c.lastStep, kFigureStepMs)) {
             c.lastStep = now;
             c.frame = (c.frame + 1) % kFigureFrames;
         }

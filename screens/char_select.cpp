@@ -180,8 +180,8 @@ i32 EnterCharacterSelection() {
     CharacterList list{};
     SendLobbyRequest(kLobbyList);
     if (!ReadCharacterListOrEnd(&list)) return 0;
-    g_bmpLoader.LoadBmp(app::InstallFile("\\charback.bmp"), &g_backdrop);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
+    g_bmpLoader.LoadBmp(InstallFile("\\charback.bmp"), &g_backdrop);
+    g_bmpLoader.LoadBmp(InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
     SetFade(255, kFadeFromBlack);
     return SelectCharacterScreen(list);
 }
@@ -208,7 +208,7 @@ i32 SelectCharacterScreen(CharacterList list) {
         if (g_mouseHeld != 0) {
             s.previousHeld = s.lastHeld;
             s.lastHeld = now;
-            s.doubleClick = app::ClockDiff(s.lastHeld, s.previousHeld) < kDoubleClickMs;
+            s.doubleClick = ClockDiff(s.lastHeld, s.previousHeld) < kDoubleClickMs;
             g_mouseHeld = 0;
         }
         CopyImageToWorkSurface(g_backdrop);

@@ -289,7 +289,7 @@ i32 RunLoginScreen() {
     g_hangulInput.SetMaxLength(13);
     g_lastKey = 0;
     SetFade(255, kFadeFromBlack);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\login.bmp"), &g_backdrop);
+    g_bmpLoader.LoadBmp(InstallFile("\\login.bmp"), &g_backdrop);
 
     for (;;) {
         g_lastState = run.state;

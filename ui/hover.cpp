@@ -100,7 +100,7 @@ void StatusBarHover(i32 mx, i32 my) {
     } else if (kHover.itemSlots.Contains(mx, my)) {
         const i32 q = (mx - kItemSlotX0) / kQuickSlotPitch;
         const u16 slot = q < kItemQuickSlots ? g_quickSlots[q] : 0;
-        if (slot != 0 && app::ClockPassed(now, g_quickSlotHoverStart, kQuickSlotDelayMs))
+        if (slot != 0 && ClockPassed(now, g_quickSlotHoverStart, kQuickSlotDelayMs))
             DrawItemTooltip(static_cast<u16>(mx), static_cast<u16>(my), BagItemCode(slot));
     } else {
         g_quickSlotHoverStart = now;
@@ -386,7 +386,8 @@ struct ScreenPoint {
 // The screen point of a cell with a pixel offset.
 ScreenPoint Project(i32 tileX, i32 tileY, i32 offX, i32 offY) {
     const i32 camX = static_cast<i32>(g_cameraX), camY = static_cast<i32>(g_cameraY);
-    return {(tileX + tileY) * 32 + offX - camX, g_map.originY + (tileY - tileX) * 16 + offY - camY};
+    const WorldPixel at = g_map.CellToPixel(tileX, tileY);
+    return {at.x + offX - camX, at.y + offY - camY};
 }
 
 void CharacterHover(const CharInfo& c, bool inView, u8* wanted) {

@@ -126,7 +126,7 @@ void FillWhisperName() {
 
 void EnterKey() {
     const i32 now = g_clock.now;
-    if (app::ClockPassed(now, g_lastChatTime, kChatReopenMs)) {
+    if (ClockPassed(now, g_lastChatTime, kChatReopenMs)) {
         g_inputEnabled = 1;
         g_lastChatTime = now;
     }
@@ -210,7 +210,7 @@ void AssignQuickSlot(int n) {
 
 void MenuLeave() {
     const i32 now = g_clock.now;
-    if (!app::ClockNotBefore(g_combatLockUntil, now) || g_hp == 0)
+    if (!ClockNotBefore(g_combatLockUntil, now) || g_hp == 0)
         SendLeave(0);
     else
         ShowSystemMessage("전투중에 나갈수 없습니다.");
@@ -219,7 +219,7 @@ void MenuLeave() {
 
 void MenuQuit() {
     const i32 now = g_clock.now;
-    if (!app::ClockNotBefore(g_combatLockUntil, now)) {
+    if (!ClockNotBefore(g_combatLockUntil, now)) {
         // The server closes the connection on the quit: that is no failure.
         NoteChosenEnd();
         g_playPhase = 2;

@@ -141,7 +141,7 @@ void HandleNoticeMouse() {
             } else if (330 < x && x < 370) {
                 // The install folder is read again; a failed deletion goes
                 // unreported and the window closes all the same.
-                if (g_noticeDontShow == 1) plat::DeleteFile(app::InstallFile("\\notice.txt"));
+                if (g_noticeDontShow == 1) plat::DeleteFile(InstallFile("\\notice.txt"));
                 g_noticePresent = 0;
             }
         }

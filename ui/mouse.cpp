@@ -63,12 +63,12 @@ void MainMenuPress(i32 x, i32 y) {
     if (ui::kMainMenu.frameLevel.Contains(x, y)) g_frameLevel = ui::SliderLevel(x);
     if (ui::kMainMenu.soundLevel.Contains(x, y)) {
         g_sfxVolume = static_cast<u8>(ui::SliderLevel(x));
-        if (g_sound) g_sound->masterVolume = app::LevelToVolume(g_sfxVolume);
+        if (g_sound) g_sound->masterVolume = LevelToVolume(g_sfxVolume);
         Play(g_soundBaseInterface, kSliderVolume);
     }
     if (ui::kMainMenu.musicLevel.Contains(x, y)) {
         g_musicVolume = static_cast<u8>(ui::SliderLevel(x));
-        if (g_music) g_music->SetVolume(app::LevelToVolume(g_musicVolume));
+        if (g_music) g_music->SetVolume(LevelToVolume(g_musicVolume));
         Play(g_soundBaseInterface, kSliderVolume);
     }
 }

@@ -57,7 +57,7 @@ class CharCreateTest : public screentest::ScreenTest {
   protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        g_bmpLoader.LoadBmp(app::InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
+        g_bmpLoader.LoadBmp(InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
     }
     void Enter(const std::vector<std::string>& switches = {}) {
         StartGameServer(switches, kAccounts);
