@@ -5,6 +5,7 @@
 #include "app/render.h"
 #include "core/game_clock.h"
 #include "core/game_state.h"
+#include "core/interface_state.h"
 #include "core/player.h"
 #include "core/random.h"
 #include "core/tables.h"
@@ -18,6 +19,7 @@
 #include "ui/map_mouse.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
+#include "ui/regions.h"
 #include "world/actors.h"
 #include "world/effects.h"
 #include "world/map.h"
@@ -37,21 +39,9 @@ void ResetFrameStamps() {
 }
 
 int RunFrame() {
-    switch (g_panelLayout) {
-        case 0:
-            g_viewLeft = 0, g_viewRight = 640;
-            break;
-        case 1:
-            g_viewLeft = 320, g_viewRight = 640;
-            break;
-        case 2:
-            g_viewLeft = 0, g_viewRight = 320;
-            break;
-        case 3:
-            g_viewLeft = 640, g_viewRight = 0;
-            break;
-        default:
-            break;
+    if (KnownLayout(g_panelLayout)) {
+        g_viewLeft = ui::kViewEdges[g_panelLayout].left;
+        g_viewRight = ui::kViewEdges[g_panelLayout].right;
     }
     g_clock.Update();
     const i32 now = g_clock.now;
@@ -65,15 +55,15 @@ int RunFrame() {
     }
     ApplyDisconnectionLine();
 
-    if (app::ClockPassed(now, g_tickStamp, 5)) {
-        if (app::ClockPassed(now, g_pickGridStamp, 200)) {
+    if (ClockPassed(now, g_tickStamp, 5)) {
+        if (ClockPassed(now, g_pickGridStamp, 200)) {
             if (g_map.pickGrid) std::memset(g_map.pickGrid, 0, kPickGridCells * sizeof(u32));
             g_map.BuildPickGrid();
             g_pickGridStamp = now;
         }
         const CharInfo* me = FindOwnCharacter();
         const i32 interval = me && me->classId == 2 && me->weaponType == 1 ? 200 : 300;
-        if (app::ClockPassed(now, g_mapMouseStamp, interval)) g_mapMouseBusy = 0;
+        if (ClockPassed(now, g_mapMouseStamp, interval)) g_mapMouseBusy = 0;
         if (g_noticePresent == 1) {
             HandleNoticeMouse();
         } else if (g_mapMouseBusy == 0 && !(me && IsDyingOrDead(*me)) && g_mouseLatch != 0 &&
@@ -82,7 +72,7 @@ int RunFrame() {
             g_mapMouseStamp = now;
             g_mapMouseBusy = 1;
         }
-        if (app::ClockPassed(now, g_ambientStamp, 30000)) {
+        if (ClockPassed(now, g_ambientStamp, 30000)) {
             g_ambientStamp = now;
             const int k = RandomBelow(3);
             if (g_sound) g_sound->Play(g_soundBaseAmbient + k, 0, 100);
@@ -96,7 +86,7 @@ int RunFrame() {
     UpdateActors();
     UpdateCamera(g_panelLayout);
 
-    if (app::ClockPassed(now, g_renderStamp, 100 - g_frameLevel)) {
+    if (ClockPassed(now, g_renderStamp, 100 - g_frameLevel)) {
         g_map.effectCount = static_cast<i32>(g_effectCount);
         BuildVisibleSet();
         RenderFrame();
@@ -110,7 +100,7 @@ i32 NextFrameDue() {
     // A stamp of period p fires once more than p ms have passed: at stamp + p + 1.
     i32 due = g_tickStamp + 5 + 1;
     auto earlier = [&due](i32 t) {
-        if (app::ClockDiff(t, due) < 0) due = t;
+        if (ClockDiff(t, due) < 0) due = t;
     };
     earlier(g_renderStamp + (100 - g_frameLevel) + 1);
     earlier(g_clock.stamp50 + 50 + 1);

@@ -74,7 +74,7 @@ void DrawChat(u16* dst, i32 pitch, i32 x0) {
 // Ten seconds after the last new line, and every ten seconds after that,
 // the lines move up one and the last is emptied.
 void ScrollChat(i32 now) {
-    if (app::ClockPassed(now, g_chatTime, kChatScrollMs)) {
+    if (ClockPassed(now, g_chatTime, kChatScrollMs)) {
         g_chatTime = now;
         for (i32 i = 0; i + 1 < kChatLineCount; ++i) {
             std::memcpy(g_chatLines[i], g_chatLines[i + 1], kChatLineSize);
@@ -82,7 +82,7 @@ void ScrollChat(i32 now) {
         }
         std::memset(g_chatLines[kChatLineCount - 1], 0, kChatLineSize);
     }
-    if (app::ClockPassed(now, g_whisperTime, kChatScrollMs)) {
+    if (ClockPassed(now, g_whisperTime, kChatScrollMs)) {
         g_whisperTime = now;
         for (i32 i = 0; i + 1 < kChatLineCount; ++i)
             std::memcpy(g_whisperLines[i], g_whisperLines[i + 1], kChatLineSize);
@@ -148,13 +148,13 @@ int RenderFrame() {
 
     if (g_announcementShown == 1) {
         if (dst) DrawAnnouncement(dst, pitch);
-        if (app::ClockPassed(now, g_announcementTime, kAnnouncementMs)) g_announcementShown = 0;
+        if (ClockPassed(now, g_announcementTime, kAnnouncementMs)) g_announcementShown = 0;
     }
     if (g_noticePresent == 1 || g_noticePresent == 2) DrawNoticeWindow();
     if (g_systemMessage.shown == 1 && dst) DrawSystemMessage(dst, pitch, x0);
 
     WorldFadeFrame(now);
-    if (app::ClockPassed(now, g_systemMessage.time, kSystemMessageMs)) g_systemMessage.shown = 0;
+    if (ClockPassed(now, g_systemMessage.time, kSystemMessageMs)) g_systemMessage.shown = 0;
 
     DrawDragIcon(dst, pitch);
     if (PresentWorkSurface()) {

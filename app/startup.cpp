@@ -60,12 +60,7 @@ void ConstructGlobals() {
     g_bmpLoader.ReadStoredDepth();  // the BMP loader reads edit.cfg
 }
 
-int InitGame() {
-    g_clock.Update();
-    // Our four cursor kinds stand in for the cursor resources.
-    for (int i = 0; i < 4; ++i) g_cursors[i] = static_cast<plat::CursorKind>(i);
-    LockSurfaces();
-    plat::SetCursor(g_cursors[0]);
+void LoadGameData(bool loadingScreen) {
     ClearPlayerBlock();
     for (int i = 0; i < 4; ++i) g_spellQuickSlots[i] = 255;
     LoadCodeTable();
@@ -75,12 +70,12 @@ int InitGame() {
     SetupMapViewport();
     BuildLevelTable();
     BuildLightMasks();
-    g_bmpLoader.LoadBmp(app::InstallFile("\\title.bmp"), &g_backdrop);
-    if (std::FILE* f = plat::OpenFile(app::InstallFile("\\check.txt"), "wb")) std::fclose(f);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\colorbar.bmp"), &g_colorBar);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\mun-col.bmp"), &g_guildColorImage);
+    g_bmpLoader.LoadBmp(InstallFile("\\title.bmp"), &g_backdrop);
+    if (std::FILE* f = plat::OpenFile(InstallFile("\\check.txt"), "wb")) std::fclose(f);
+    g_bmpLoader.LoadBmp(InstallFile("\\colorbar.bmp"), &g_colorBar);
+    g_bmpLoader.LoadBmp(InstallFile("\\mun-col.bmp"), &g_guildColorImage);
 
-    StartLoadingScreen();
+    if (loadingScreen) StartLoadingScreen();
 
     g_loadProgress = 1.0f;
     LoadGameTables();
@@ -98,7 +93,16 @@ int InitGame() {
     g_chatTop = 0;
     FillMapPointerTables();
 
-    EndLoadingScreen();      // fades to black; the thread has ended and been joined
+    if (loadingScreen) EndLoadingScreen();  // fades to black; the thread has ended and been joined
+}
+
+int InitGame() {
+    g_clock.Update();
+    // Our four cursor kinds stand in for the cursor resources.
+    for (int i = 0; i < 4; ++i) g_cursors[i] = static_cast<plat::CursorKind>(i);
+    LockSurfaces();
+    plat::SetCursor(g_cursors[0]);
+    LoadGameData(true);
     if (MainWindowGone()) {  // closed during loading
         SoundShutdown();
         return 0;
@@ -111,8 +115,8 @@ int InitGame() {
         SoundShutdown();
         return 0;
     }
-    g_bmpLoader.LoadBmp(app::InstallFile("\\charback.bmp"), &g_backdrop);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
+    g_bmpLoader.LoadBmp(InstallFile("\\charback.bmp"), &g_backdrop);
+    g_bmpLoader.LoadBmp(InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
     if (!EnterCharacterSelection()) {
         SoundShutdown();
         return 0;
@@ -204,7 +208,7 @@ int RunMessageLoop() {
             // times in a row at most, so that a state that never settles
             // still lets the loop wait for the next millisecond.
             i32 due = NextFrameDue();
-            if (app::ClockDiff(due, g_clock.now) > 0) {
+            if (ClockDiff(due, g_clock.now) > 0) {
                 atOnce = 0;
             } else if (++atOnce > kTurnsAtOnce) {
                 atOnce = 0;

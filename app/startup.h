@@ -29,6 +29,15 @@ constexpr int kExitFailed = 2;
 // on every way out.
 int RunStartup();
 
+// Game initialisation's data loading, in its order: the player block, the
+// code tables, the notice and the guild names, the view, the level table,
+// the light masks and the first pictures (check.txt emptied among them),
+// then the item, spell and monster tables, the sprite sets, the tiles and
+// the world map, raising g_loadProgress, and the map's pointer tables. With
+// `loadingScreen` that second part runs behind the loading screen, which
+// has faded to black and ended when this returns; the loading benchmark
+// runs it without.
+void LoadGameData(bool loadingScreen);
 int InitGame();
 void ShutdownGame();
 // The message loop, once the player stands in the world: the quit code when

@@ -14,7 +14,6 @@
 #include "core/tables.h"
 #include "core/textconv.h"
 #include "net/commands.h"
-#include "net/game_socket.h"
 #include "net/slash.h"
 #include "screens/loading.h"
 #include "ui/hangul_input.h"
@@ -27,16 +26,6 @@
 #include "world/actors.h"
 
 namespace app {
-
-int CutWithoutSplitting(const char* text, int n, int limit) {
-    int at = 0;
-    while (at < n) {
-        const int step = static_cast<u8>(text[at]) >= 0x80 ? 2 : 1;
-        if (at + step > limit) break;
-        at += step;
-    }
-    return at < n ? at : n;
-}
 
 void ClearHistory() {
     std::memset(g_inputHistory, 0, sizeof g_inputHistory);
@@ -71,22 +60,9 @@ void StoreHistory(const char* text, int n) {
 int CutTypedLine(int limit, int head = 0) {
     const int n = g_hangulInput.length;
     const int cut =
-        head + app::CutWithoutSplitting(g_hangulInput.text + head, n - head, limit - head);
+        head + static_cast<int>(Cp949CutLength(g_hangulInput.text + head, n - head, limit - head));
     g_hangulInput.length = cut;
     return cut;
-}
-
-// Builds the chat record (kind 1, length, payload) in the send buffer and
-// sends at least 10 bytes. `marker` (0 for none) goes before the text.
-void SendChat(u8 marker, const char* text, int n) {
-    std::memset(g_sendBuffer, 0, sizeof g_sendBuffer);
-    g_sendBuffer[0] = 1;
-    int at = 2;
-    if (marker) g_sendBuffer[at++] = marker;
-    std::memcpy(g_sendBuffer + at, text, n);
-    const int length = (at - 2) + n;
-    g_sendBuffer[1] = static_cast<u8>(length);
-    SendRaw(g_sendBuffer, 2 + length > 10 ? 2 + length : 10);
 }
 
 void CopyField(char* field, const char* text) {
@@ -112,18 +88,18 @@ void OnEnter() {
             if (g_chatMode == 0) {
                 const int cut = CutTypedLine(kChatLimit);
                 StoreHistory(line, cut);
-                SendChat(0, line, cut);
+                SendChatMessage(0, line, cut);
                 g_lastChatTime = now;
             } else if (g_chatMode == 1) {
                 if (BuildWhisperLine())
-                    SendChat(0, g_hangulInput.text, CutTypedLine(kChatLimit, 3));
+                    SendChatMessage(0, g_hangulInput.text, CutTypedLine(kChatLimit, 3));
             } else if (g_chatMode == 2) {
                 const CharInfo* me = FindOwnCharacter();
                 const bool inGuild = me && me->guild != 0;
                 if (inGuild) {
                     const int cut = CutTypedLine(kChatLimit);  // 60 text bytes after the '~'
                     StoreHistory(line, cut);
-                    SendChat('~', line, cut);
+                    SendChatMessage('~', line, cut);
                     g_lastChatTime = now;
                 } else {
                     ShowSystemMessage("문파채팅은 문파에 속한 사람만 가능합니다.");
@@ -326,7 +302,7 @@ plat::LResult MainWndProc(plat::WindowId w, u32 msg, plat::WParam wp, plat::LPar
             g_windowActive = (wp == plat::kSizeMinimized || wp == plat::kSizeMaxHide) ? 0 : 1;
             return plat::DefWindowProc(w, msg, wp, lp);
         case plat::kMsgClose:
-            if (app::ClockNotBefore(g_combatLockUntil, g_clock.now)) {
+            if (ClockNotBefore(g_combatLockUntil, g_clock.now)) {
                 ShowSystemMessage("전투중에 나갈수 없습니다.");
                 return 0;
             }

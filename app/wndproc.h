@@ -17,9 +17,6 @@ plat::LResult MainWndProc(plat::WindowId window, u32 message, plat::WParam wPara
 int BuildWhisperLine();
 
 namespace app {
-// The length of the longest prefix of `text` (n bytes) of at most `limit`
-// bytes that does not split a two-byte code.
-int CutWithoutSplitting(const char* text, int n, int limit);
 // Empties the history (tests).
 void ClearHistory();
 

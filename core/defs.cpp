@@ -38,7 +38,7 @@ int ReadInto(std::string_view path, u8* to, size_t size) {
     std::memset(to, 0, size);
     std::FILE* f = plat::OpenFile(path, "rb");
     if (!f) {
-        app::ReportFileFault(path, "cannot be opened");
+        ReportFileFault(path, "cannot be opened");
         return 0;
     }
     size_t got = 0;
@@ -49,8 +49,8 @@ int ReadInto(std::string_view path, u8* to, size_t size) {
     }
     std::fclose(f);
     if (got < size)
-        app::ReportFileFault(path, "holds " + std::to_string(got) + " bytes, fewer than the " +
-                                       std::to_string(size) + " it should");
+        ReportFileFault(path, "holds " + std::to_string(got) + " bytes, fewer than the " +
+                                  std::to_string(size) + " it should");
     return 1;
 }
 
@@ -146,9 +146,9 @@ void ConvertItemRecords() {
 
 void LoadGameTables() {
     ClearRawTables();
-    ReadSpellFile(app::InstallFile("\\Magic.Mgf"));
-    ReadItemFile(app::InstallFile("\\Item.Iif"));
-    ReadMonsterFile(app::InstallFile("\\Monster.mif"));
+    ReadSpellFile(InstallFile("\\Magic.Mgf"));
+    ReadItemFile(InstallFile("\\Item.Iif"));
+    ReadMonsterFile(InstallFile("\\Monster.mif"));
     ConvertSpellRecords();
     ConvertItemRecords();
 }

@@ -5,11 +5,9 @@
 #include "core/install_settings.h"
 #include "platform/files.h"
 
-u8 g_colorDepth = app::kDepth565;
+u8 g_colorDepth = kDepth565;
 u8 g_sfxVolume = 0;
 u8 g_musicVolume = 0;
-
-namespace app {
 
 bool ReadEditCfg() {
     std::FILE* f = plat::OpenFile(InstallFile("\\edit.cfg"), "rb");
@@ -29,5 +27,3 @@ void WriteEditCfg(u8 depth, u8 sfxLevel, u8 musicLevel) {
     std::fwrite(bytes, 1, 3, f);
     std::fclose(f);
 }
-
-}  // namespace app

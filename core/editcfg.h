@@ -7,8 +7,6 @@ extern u8 g_colorDepth;   // 15 = RGB555, 16 = RGB565
 extern u8 g_sfxVolume;    // sound-effect level
 extern u8 g_musicVolume;  // music level
 
-namespace app {
-
 constexpr u8 kDepth555 = 15;
 constexpr u8 kDepth565 = 16;
 constexpr u8 kMaxLevel = 100;
@@ -32,5 +30,3 @@ inline int LevelToVolume(u8 level) {
 bool ReadEditCfg();
 // Writes the three bytes; when the file cannot be written nothing happens.
 void WriteEditCfg(u8 depth, u8 sfxLevel, u8 musicLevel);
-
-}  // namespace app

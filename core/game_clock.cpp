@@ -20,7 +20,7 @@ i32 Load(i32& field) {
 void CClock::Update() {
     i32 t = static_cast<i32>(plat::TimeGetTime());
     Store(now, t);
-    if (app::ClockPassed(t, Load(stamp50), 50)) Store(stamp50, t);
-    if (app::ClockPassed(t, Load(stamp100), 100)) Store(stamp100, t);
-    if (app::ClockPassed(t, Load(stamp200), 200)) Store(stamp200, t);
+    if (ClockPassed(t, Load(stamp50), 50)) Store(stamp50, t);
+    if (ClockPassed(t, Load(stamp100), 100)) Store(stamp100, t);
+    if (ClockPassed(t, Load(stamp200), 200)) Store(stamp200, t);
 }

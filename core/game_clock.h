@@ -20,8 +20,6 @@ class CClock {
 
 extern CClock g_clock;
 
-namespace app {
-
 // Clock values are compared as differences (serial-number arithmetic), so
 // nothing overflows and the comparisons hold across the clock's wrap.
 inline i32 ClockDiff(i32 later, i32 earlier) {
@@ -35,5 +33,3 @@ inline bool ClockPassed(i32 now, i32 stamp, i32 period) {
 inline bool ClockNotBefore(i32 until, i32 now) {
     return ClockDiff(until, now) >= 0;
 }
-
-}  // namespace app

@@ -146,8 +146,6 @@ int ReadServerSettings() {
     return 1;
 }
 
-namespace app {
-
 std::string InstallFile(std::string_view relative) {
     GetInstallPath(g_installPath);  // "." when it cannot be read
     std::string path = g_installPath;
@@ -167,5 +165,3 @@ void ReportFileFault(std::string_view path, std::string_view what) {
     std::fprintf(stderr, "velmora: %s: %.*s\n", shown.c_str(), static_cast<int>(what.size()),
                  what.data());
 }
-
-}  // namespace app

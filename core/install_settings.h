@@ -29,7 +29,6 @@ int ReadServerSettings();
 // Why the last ReadServerSettings returned 0: the file and the value at fault.
 const std::string& ServerSettingsFault();
 
-namespace app {
 // The install folder followed by `relative` (which starts with '\'); the
 // current folder when the install folder cannot be read.
 std::string InstallFile(std::string_view relative);
@@ -39,4 +38,3 @@ std::string InstallFile(std::string_view relative);
 std::string LinuxPath(std::string_view path);
 // One line on stderr about a data file: "velmora: <path>: <what>".
 void ReportFileFault(std::string_view path, std::string_view what);
-}  // namespace app

@@ -1,5 +1,3 @@
 #include "core/product.h"
 
-namespace app {
 const char kProductTitle[] = "벨모라";
-}

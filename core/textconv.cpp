@@ -12,17 +12,17 @@ u16 g_codeTableInverse[65536];
 
 bool LoadCodeTable() {
     std::memset(g_codeTable, 0, sizeof g_codeTable);
-    const std::string path = app::InstallFile("\\jotowan.dat");
+    const std::string path = InstallFile("\\jotowan.dat");
     std::FILE* f = plat::OpenFile(path, "rb");
     if (!f) {
-        app::ReportFileFault(path, "cannot be opened; Hangul text cannot be converted");
+        ReportFileFault(path, "cannot be opened; Hangul text cannot be converted");
         return false;
     }
     size_t got = std::fread(g_codeTable, 1, kCodeTableBytes, f);
     std::fclose(f);
     if (got < static_cast<size_t>(kCodeTableBytes))
-        app::ReportFileFault(path, "holds " + std::to_string(got) + " bytes, fewer than the " +
-                                       std::to_string(kCodeTableBytes) + " it should");
+        ReportFileFault(path, "holds " + std::to_string(got) + " bytes, fewer than the " +
+                                  std::to_string(kCodeTableBytes) + " it should");
     // The file is little-endian; a half entry at a short file's end is dropped.
     size_t whole = got / 2;
     u8* bytes = reinterpret_cast<u8*>(g_codeTable);
@@ -91,7 +91,7 @@ int JohabToWansung(const char* src, char* dst) {
 }
 
 int LoadNotice() {
-    std::FILE* f = plat::OpenFile(app::InstallFile("\\notice.txt"), "rb");
+    std::FILE* f = plat::OpenFile(InstallFile("\\notice.txt"), "rb");
     if (!f) return 0;
     g_noticeWidest = 0;
     g_noticeScrollRange = 0;
@@ -115,7 +115,7 @@ int LoadNotice() {
 
 void LoadGuildNames() {
     g_guildNameCount = 0;
-    std::FILE* f = plat::OpenFile(app::InstallFile("\\mun.txt"), "rb");
+    std::FILE* f = plat::OpenFile(InstallFile("\\mun.txt"), "rb");
     if (!f) return;
     while (g_guildNameCount < kGuildNameLines) {
         char* name = g_guildNames[g_guildNameCount];
@@ -134,4 +134,14 @@ void LoadGuildNames() {
         if (name[0] == '9') break;
     }
     std::fclose(f);
+}
+
+size_t Cp949CutLength(const char* text, size_t n, size_t limit) {
+    size_t at = 0;
+    while (at < n) {
+        const size_t step = static_cast<u8>(text[at]) >= 0x80 ? 2 : 1;
+        if (at + step > limit) break;
+        at += step;
+    }
+    return at < n ? at : n;
 }

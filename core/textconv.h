@@ -2,6 +2,8 @@
 // the two conversions, and the two plain-text files read at start-up: the
 // notice and the guild names.
 #pragma once
+#include <cstddef>
+
 #include "core/player.h"
 #include "platform/types.h"
 
@@ -33,8 +35,15 @@ void BuildCodeTableInverse();
 int WansungToJohab(const char* src, char* dst);
 int JohabToWansung(const char* src, char* dst);
 
+// The length of the longest start of `text` (n bytes) of at most `limit`
+// bytes that does not split a two-byte character (a byte from 0x80 up and
+// the byte after it). A lead byte counts with the byte after it even where
+// the text ends between the two: the whole text is kept when that byte
+// would still fit.
+size_t Cp949CutLength(const char* text, size_t n, size_t limit);
+
 // The notice lines, the notice window's counters and the guild names live in
-// the player block (app/player.h), which is cleared as one.
+// the player block (core/player.h), which is cleared as one.
 constexpr int kNoticeLines = kNoticeLineCount;
 constexpr int kNoticeLineSize = 100;
 constexpr int kGuildNameLines = kGuildNameCount;

@@ -49,12 +49,12 @@ void CBmpLoader::ReadStoredDepth() {
 int CBmpLoader::LoadBmp(std::string_view path, CSprite* sprite) {
     std::string data;
     if (!plat::ReadWholeFile(path, &data)) {
-        app::ReportFileFault(path, "cannot be read (a bitmap)");
+        ReportFileFault(path, "cannot be read (a bitmap)");
         Empty(sprite);
         return 0;
     }
     int r = LoadBmpFromMemory(reinterpret_cast<const u8*>(data.data()), data.size(), sprite);
-    if (!r) app::ReportFileFault(path, "is not a 24-bit bitmap this program can read");
+    if (!r) ReportFileFault(path, "is not a 24-bit bitmap this program can read");
     return r;
 }
 

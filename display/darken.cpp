@@ -410,7 +410,7 @@ void DarkenScreen555() {
 
 void RunDarkeningPass(u8 lightMode) {
     if (lightMode != 1) return;
-    if (app::IsRgb555(g_colorDepth)) {
+    if (IsRgb555(g_colorDepth)) {
         DarkenScreen555();
     } else {
         DarkenScreen565();

@@ -10,7 +10,7 @@ i32 g_screenHeight = 0;
 u16* g_workPixels = nullptr;
 i32 g_workPitch = 0;
 i32 g_workPitchPixels = 0;
-u8 g_detectedDepth = app::kDepth565;
+u8 g_detectedDepth = kDepth565;
 
 namespace display {
 namespace {
@@ -22,7 +22,7 @@ void SetLevelSink(LevelSink sink) {
 }  // namespace display
 
 int CreateMainWindow(plat::WndProc proc, plat::WindowId* outWindow) {
-    plat::WindowId w = plat::CreateMainWindow(app::kProductTitle, proc);
+    plat::WindowId w = plat::CreateMainWindow(kProductTitle, proc);
     if (!w) return kFail;
     g_hwnd = w;
     if (outWindow) *outWindow = w;
@@ -35,19 +35,19 @@ int InitDisplay(plat::WindowId window) {
     if (!plat::DisplayOpen(window)) return kFail;
 
     // The format follows the display's green mask: 0x03E0 is RGB555.
-    const u8 detected = plat::DisplayGreenMask() == 0x03E0 ? app::kDepth555 : app::kDepth565;
+    const u8 detected = plat::DisplayGreenMask() == 0x03E0 ? kDepth555 : kDepth565;
     g_colorDepth = detected;
     g_detectedDepth = detected;
 
     // The stored format governs this run's sprites and bitmaps.
-    if (app::ReadEditCfg()) {
+    if (ReadEditCfg()) {
         if (display::g_levelSink) display::g_levelSink(g_sfxVolume, g_musicVolume);
-        app::WriteEditCfg(detected, g_sfxVolume, g_musicVolume);
+        WriteEditCfg(detected, g_sfxVolume, g_musicVolume);
     } else {
         // The sound objects are at full volume already.
-        g_sfxVolume = app::kMaxLevel;
-        g_musicVolume = app::kMaxLevel;
-        app::WriteEditCfg(detected, app::kMaxLevel, app::kMaxLevel);
+        g_sfxVolume = kMaxLevel;
+        g_musicVolume = kMaxLevel;
+        WriteEditCfg(detected, kMaxLevel, kMaxLevel);
     }
     // The work surface is the platform display's; Hangul needs no input
     // method window, the program composes it itself.
@@ -88,8 +88,7 @@ bool LockSurfaces() {
 void SaveSettings() {
     // The detected format is stored, as the display set-up stores it, so that
     // the next run's sprites and bitmaps match the display.
-    app::WriteEditCfg(g_detectedDepth, app::ClampLevel(g_sfxVolume),
-                      app::ClampLevel(g_musicVolume));
+    WriteEditCfg(g_detectedDepth, ClampLevel(g_sfxVolume), ClampLevel(g_musicVolume));
 }
 
 bool PresentWorkSurface() {

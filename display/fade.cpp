@@ -272,8 +272,8 @@ i32 BlendScreenCells(u16 alpha, u16 key, i32 count) {
         return -1;
     }
     const i32 pitch = g_workPitch / 2;
-    return app::IsRgb555(g_colorDepth) ? BlendCells555(g_workPixels, alpha, key, count, pitch)
-                                       : BlendCells565(g_workPixels, alpha, key, count, pitch);
+    return IsRgb555(g_colorDepth) ? BlendCells555(g_workPixels, alpha, key, count, pitch)
+                                  : BlendCells565(g_workPixels, alpha, key, count, pitch);
 }
 
 void SetFade(i32 alpha, i32 mode) {
@@ -281,7 +281,7 @@ void SetFade(i32 alpha, i32 mode) {
 }
 
 bool FadeStepDue(i32 stamp, i32 now) {
-    return app::ClockPassed(now, stamp, 4);
+    return ClockPassed(now, stamp, 4);
 }
 
 void WorldFadeFrame(i32 now) {

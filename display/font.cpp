@@ -48,17 +48,17 @@ constexpr int kInitialSetWithFinal = 180;
 // A missing or short file is said on stderr.
 void ReadInto(const char* relative, void* out, size_t size) {
     std::memset(out, 0, size);
-    const std::string path = app::InstallFile(relative);
+    const std::string path = InstallFile(relative);
     std::FILE* f = plat::OpenFile(path, "rb");
     if (!f) {
-        app::ReportFileFault(path, "cannot be opened; its letters are drawn blank");
+        ReportFileFault(path, "cannot be opened; its letters are drawn blank");
         return;
     }
     size_t got = std::fread(out, 1, size, f);
     std::fclose(f);
     if (got < size)
-        app::ReportFileFault(path, "holds " + std::to_string(got) + " bytes, fewer than the " +
-                                       std::to_string(size) + " it should");
+        ReportFileFault(path, "holds " + std::to_string(got) + " bytes, fewer than the " +
+                                  std::to_string(size) + " it should");
 }
 
 bool Bit(const u8* bits, int width, int row, int col) {

@@ -57,7 +57,7 @@ class CHangulFont {
     u8 asciiGlyphs[256][12];
     u8 glyphBuffer[32];
     u8 asciiBuffer[16];
-    // The program's code tables (app/textconv.h), reached through the font.
+    // The program's code tables (core/textconv.h), reached through the font.
     u16 (&codeTable)[kCodeTableEntries + 1];
     u16 (&codeTableInverse)[65536];
     i32 clipMinX = 0;

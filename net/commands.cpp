@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/game_state.h"
+#include "core/interface_state.h"
 #include "core/player.h"
 #include "core/tables.h"
 #include "net/game_socket.h"
@@ -13,6 +14,9 @@
 
 namespace {
 
+constexpr u8 kChatKind = 1;
+constexpr u8 kLobbyGroup = 2;
+constexpr u8 kLobbyCode = 0x6F;
 constexpr u32 kRunFlag = 1u << 24;
 constexpr u32 kPkFlag = 1u << 28;
 // Pause between the requests of a long buy or sell list, so that each
@@ -106,7 +110,7 @@ void SendAttack() {
 
 void SendTalkToNpc() {
     if (OwnCharacterDying()) return;
-    if (g_leftPanel == 2 || g_leftPanel == 3 || g_leftPanel == 4) return;
+    if (IsTradePage(g_leftPanel)) return;
     Begin(2, 3, g_runMode);
     Put32(5, TargetUnderMouse());
     Send();
@@ -260,4 +264,20 @@ void SendAdminCommand(u8 code, u16 a, u16 b) {
     Put16(5, a);
     Put16(7, b);
     Send();
+}
+
+void BuildLobbyCommand(u8 sub, u8 slot) {
+    Begin(kLobbyGroup, kLobbyCode, sub);
+    g_sendBuffer[5] = slot;
+}
+
+void SendChatMessage(u8 marker, const char* text, int n) {
+    std::memset(g_sendBuffer, 0, sizeof g_sendBuffer);
+    g_sendBuffer[0] = kChatKind;
+    int at = 2;
+    if (marker) g_sendBuffer[at++] = marker;
+    std::memcpy(g_sendBuffer + at, text, n);
+    const int length = (at - 2) + n;
+    g_sendBuffer[1] = static_cast<u8>(length);
+    SendRaw(g_sendBuffer, 2 + length > kCommandSize ? 2 + length : kCommandSize);
 }

@@ -1,5 +1,6 @@
 // The client's requests to the game server: one sender per request, each
-// building one 10-byte command in g_sendBuffer and sending it at once.
+// building one 10-byte command in g_sendBuffer and sending it at once, and
+// the sender of the chat record.
 //
 // A command: byte 0 group, 2 code, 3 argument byte, 5..8 argument bytes
 // (little-endian), 0xFE in bytes 1, 4 and 9, every other byte 0.
@@ -44,3 +45,13 @@ void SendKeepAliveReply();
 void SendExchange(u8 code, u8 argument);
 void SendGuildCommand(u8 operation, u16 index);
 void SendAdminCommand(u8 code, u16 a, u16 b);
+
+// The chat record: kind 1, the payload length, the payload (`marker`, when
+// it is not 0, then the n bytes of `text`), in the cleared g_sendBuffer and
+// sent as at least 10 bytes. The caller cuts the text (at most 60 bytes).
+void SendChatMessage(u8 marker, const char* text, int n);
+
+// The lobby's requests are commands too (group 2, code 0x6F): builds one
+// with its sub-code in byte 3 and its slot in byte 5 in the cleared
+// g_sendBuffer, for the caller to send.
+void BuildLobbyCommand(u8 sub, u8 slot);

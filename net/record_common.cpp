@@ -65,16 +65,8 @@ void CopyWansungBounded(char* dst, size_t size, std::string_view src) {
     if (size == 0) return;
     std::memset(dst, 0, size);
     size_t n = src.size() < size - 1 ? src.size() : size - 1;
-    if (n < src.size()) {
-        // Cut only between characters: count whole two-byte characters.
-        size_t i = 0;
-        while (i < n) {
-            const size_t step = static_cast<u8>(src[i]) >= 0x80 ? 2 : 1;
-            if (i + step > n) break;
-            i += step;
-        }
-        n = i;
-    }
+    // Cut only between characters.
+    if (n < src.size()) n = Cp949CutLength(src.data(), src.size(), n);
     if (n) std::memcpy(dst, src.data(), n);
 }
 
@@ -128,19 +120,16 @@ TextBuilder& TextBuilder::Bracketed(std::string_view inner) {
 }
 
 void CloseTradePages() {
-    if (g_leftPanel != 2 && g_leftPanel != 3 && g_leftPanel != 4) return;
-    if (g_panelLayout == 1)
-        g_panelLayout = 0;
-    else if (g_panelLayout == 3)
-        g_panelLayout = 2;
-    g_leftPanel = 0;
+    if (!IsTradePage(g_leftPanel)) return;
+    g_panelLayout = WithPage(g_panelLayout, kLeftPageOpen, false);
+    g_leftPanel = kCharacterPage;
     std::memset(&g_sellList, 0, sizeof g_sellList);
 }
 
 void CloseExchange() {
     g_exchangeState = 0;
-    g_panelLayout = 0;
-    g_leftPanel = 0;
+    g_panelLayout = kNoPageOpen;
+    g_leftPanel = kCharacterPage;
     std::memset(g_exchangeSides, 0, sizeof g_exchangeSides);
     RecalcPlayerStats();
     g_chatOffsetX = 0;

@@ -18,9 +18,9 @@ void OnNpcServiceOpens(const RecordReader& r) {
     const u16 npc = r.U16(3);
     if (npc >= kNpcCapacity) return;
     g_currentNpc = npc;
-    g_leftPanel = 4;
-    g_rightPanel = 0;
-    g_panelLayout = 3;
+    g_leftPanel = kNpcServicePage;
+    g_rightPanel = kBagPage;
+    g_panelLayout = kBothPagesOpen;
 }
 
 // 35: count n, n item codes, n stock bytes (0 sold out, 255 unlimited, else
@@ -36,7 +36,7 @@ void OnShopList(const RecordReader& r) {
         g_shopList.itemCodes[i] = r.U16(3 + 2 * i);
         g_shopList.stock[i] = r.U8(stockAt + i);
     }
-    g_leftPanel = 2;
+    g_leftPanel = kShopPage;
     UpdateShopListScroll();
 }
 

@@ -9,6 +9,7 @@
 #include "display/display_setup.h"
 #include "display/screen_images.h"
 #include "display/sprite.h"
+#include "net/commands.h"
 #include "net/game_socket.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -18,6 +19,7 @@
 #include "ui/input_state.h"
 #include "ui/modal.h"
 #include "ui/mouse.h"
+#include "ui/rect.h"
 #include "world/view_panel.h"
 
 const char* const kClassNames[4] = {"퇴마무사", "강신술사", "천상궁사", "금강력사"};
@@ -33,16 +35,13 @@ constexpr int kShortestName = 4;
 constexpr i32 kNameTaken = -201;
 constexpr u16 kWhite = 0xFFFF;
 
-struct Box {
-    i32 x0, y0, x1, y1;
-    bool Holds(i32 x, i32 y) const { return x0 < x && x < x1 && y0 < y && y < y1; }
-};
-constexpr Box kOkBox{500, 381, 562, 396};
-constexpr Box kBackBox{530, 404, 572, 419};
-constexpr Box kLeftBox{73, 221, 187, 268};
-constexpr Box kRightBox{450, 221, 560, 268};
+// The screen's hit boxes (strict: every edge is outside).
+constexpr ui::Rect kOkBox = ui::Strict(500, 381, 562, 396);
+constexpr ui::Rect kBackBox = ui::Strict(530, 404, 572, 419);
+constexpr ui::Rect kLeftBox = ui::Strict(73, 221, 187, 268);
+constexpr ui::Rect kRightBox = ui::Strict(450, 221, 560, 268);
 // The right arrow's release box reaches one pixel further than its press box.
-constexpr Box kRightReleaseBox{450, 221, 561, 268};
+constexpr ui::Rect kRightReleaseBox = ui::Strict(450, 221, 561, 268);
 
 enum class Pending { None, NameTaken, NameShort };
 
@@ -94,13 +93,7 @@ bool Create(Creation& c) {
         c.pending = Pending::NameShort;
         return false;
     }
-    g_sendBuffer[0] = 2;
-    g_sendBuffer[1] = 0xFE;
-    g_sendBuffer[2] = 0x6F;
-    g_sendBuffer[3] = kLobbyCreate;
-    g_sendBuffer[4] = 0xFE;
-    g_sendBuffer[5] = c.cls;
-    g_sendBuffer[9] = 0xFE;
+    BuildLobbyCommand(kLobbyCreate, c.cls);
     std::memcpy(g_sendBuffer + 10, name, kNameBytes);
     SendLobbyBuffer(22);
     g_hangulInput.Clear();
@@ -149,12 +142,7 @@ int CreationName(const char* typed, u8 (&out)[12]) {
     // A character the code table does not know converts to zeros: the name
     // ends there, as the server will read it.
     const size_t len = strnlen(wansung, sizeof wansung);
-    size_t cut = 0;
-    while (cut < len) {
-        const size_t step = static_cast<u8>(wansung[cut]) >= 0x80 ? 2 : 1;
-        if (cut + step > static_cast<size_t>(kNameBytes) || cut + step > len) break;
-        cut += step;
-    }
+    const size_t cut = Cp949CutLength(wansung, len, len < kNameBytes ? len : kNameBytes);
     std::memcpy(out, wansung, cut);
     return static_cast<int>(cut);
 }
@@ -181,7 +169,7 @@ i32 CreateCharacterScreen() {
         if (g_music) g_music->Poll();
         g_clock.Update();
         const i32 now = g_clock.now;
-        if (app::ClockPassed(now, c.lastStep, kFigureStepMs)) {
+        if (ClockPassed(now, c.lastStep, kFigureStepMs)) {
             c.lastStep = now;
             c.frame = (c.frame + 1) % kFigureFrames;
         }
@@ -189,23 +177,23 @@ i32 CreateCharacterScreen() {
 
         const i32 x = g_mousePos.x, y = g_mousePos.y;
         if (g_mouseClick == 1) {
-            if (kOkBox.Holds(x, y)) c.okPressed = 1;
-            if (kBackBox.Holds(x, y)) c.backPressed = 1;
-            if (kLeftBox.Holds(x, y)) c.leftPressed = 1;
-            if (kRightBox.Holds(x, y)) c.rightPressed = 1;
+            if (kOkBox.Contains(x, y)) c.okPressed = 1;
+            if (kBackBox.Contains(x, y)) c.backPressed = 1;
+            if (kLeftBox.Contains(x, y)) c.leftPressed = 1;
+            if (kRightBox.Contains(x, y)) c.rightPressed = 1;
             g_mouseClick = 0;
         }
         if (g_leftButtonUp == 1 || g_lastKey == plat::kVkReturn) {
-            if (kOkBox.Holds(x, y) || g_lastKey == plat::kVkReturn) {
+            if (kOkBox.Contains(x, y) || g_lastKey == plat::kVkReturn) {
                 if (Create(c)) return 1;
-            } else if (kBackBox.Holds(x, y)) {
+            } else if (kBackBox.Contains(x, y)) {
                 PlayInterfaceSound(2);
                 g_hangulInput.Clear();
                 g_mouseClick = 0;
                 return -1;
-            } else if (kLeftBox.Holds(x, y)) {
+            } else if (kLeftBox.Contains(x, y)) {
                 if (c.cls > 0) --c.cls;
-            } else if (kRightReleaseBox.Holds(x, y)) {
+            } else if (kRightReleaseBox.Contains(x, y)) {
                 if (c.cls < 3) ++c.cls;
             }
             g_leftButtonUp = 0;

@@ -20,6 +20,7 @@
 #include "ui/input_state.h"
 #include "ui/modal.h"
 #include "ui/mouse.h"
+#include "ui/rect.h"
 #include "world/view_panel.h"
 
 namespace {
@@ -31,15 +32,12 @@ constexpr u8 kNoSlot = 99;
 constexpr i32 kDoubleClickMs = 300;
 constexpr u32 kEntryPauseMs = 500;
 
-struct Box {
-    i32 x0, y0, x1, y1;
-    bool Holds(i32 x, i32 y) const { return x0 < x && x < x1 && y0 < y && y < y1; }
-};
-constexpr Box kLeftColumn{78, 91, 163, 393};
-constexpr Box kRightColumn{364, 91, 441, 393};
-constexpr Box kDeleteBox{299, 329, 340, 354};
-constexpr Box kStartBox{299, 361, 340, 386};
-constexpr Box kExitBox{299, 400, 340, 418};
+// The screen's hit boxes (strict: every edge is outside).
+constexpr ui::Rect kLeftColumn = ui::Strict(78, 91, 163, 393);
+constexpr ui::Rect kRightColumn = ui::Strict(364, 91, 441, 393);
+constexpr ui::Rect kDeleteBox = ui::Strict(299, 329, 340, 354);
+constexpr ui::Rect kStartBox = ui::Strict(299, 361, 340, 386);
+constexpr ui::Rect kExitBox = ui::Strict(299, 400, 340, 418);
 
 u16 Rd16(const u8* p) {
     return static_cast<u16>(p[0] | p[1] << 8);
@@ -182,8 +180,8 @@ i32 EnterCharacterSelection() {
     CharacterList list{};
     SendLobbyRequest(kLobbyList);
     if (!ReadCharacterListOrEnd(&list)) return 0;
-    g_bmpLoader.LoadBmp(app::InstallFile("\\charback.bmp"), &g_backdrop);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
+    g_bmpLoader.LoadBmp(InstallFile("\\charback.bmp"), &g_backdrop);
+    g_bmpLoader.LoadBmp(InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
     SetFade(255, kFadeFromBlack);
     return SelectCharacterScreen(list);
 }
@@ -210,7 +208,7 @@ i32 SelectCharacterScreen(CharacterList list) {
         if (g_mouseHeld != 0) {
             s.previousHeld = s.lastHeld;
             s.lastHeld = now;
-            s.doubleClick = app::ClockDiff(s.lastHeld, s.previousHeld) < kDoubleClickMs;
+            s.doubleClick = ClockDiff(s.lastHeld, s.previousHeld) < kDoubleClickMs;
             g_mouseHeld = 0;
         }
         CopyImageToWorkSurface(g_backdrop);
@@ -218,10 +216,10 @@ i32 SelectCharacterScreen(CharacterList list) {
         const i32 x = g_mousePos.x, y = g_mousePos.y;
         if (g_mouseClick == 1) {
             i32 slot = -1;
-            if (kLeftColumn.Holds(x, y)) {
+            if (kLeftColumn.Contains(x, y)) {
                 g_mouseClick = 0;
                 slot = 2 * ((y - 91) / 155);
-            } else if (kRightColumn.Holds(x, y)) {
+            } else if (kRightColumn.Contains(x, y)) {
                 g_mouseClick = 0;
                 slot = 2 * ((y - 91) / 155) + 1;
             }
@@ -250,14 +248,14 @@ i32 SelectCharacterScreen(CharacterList list) {
                     g_mouseClick = 0;
                     if (CreateCharacterScreen() > 0 && !RequestList(s, kLobbyList, 0)) return 0;
                 }
-            } else if (kDeleteBox.Holds(x, y) && s.deletePressed) {
+            } else if (kDeleteBox.Contains(x, y) && s.deletePressed) {
                 if (s.selected < s.list.count) s.deletePending = true;
-            } else if ((kStartBox.Holds(x, y) && s.startPressed) || s.startRequest) {
+            } else if ((kStartBox.Contains(x, y) && s.startPressed) || s.startRequest) {
                 if (s.selected != kNoSlot && !s.started) {
                     PlayInterfaceSound(4);
                     if (s.selected < s.list.count && !StartGame(s)) return 0;
                 }
-            } else if (kExitBox.Holds(x, y) && s.exitPressed) {
+            } else if (kExitBox.Contains(x, y) && s.exitPressed) {
                 return 0;
             } else if (x == 639 && y == 479) {
                 return 0;

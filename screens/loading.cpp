@@ -116,8 +116,8 @@ void LoadingScreenThread() {
                 if (g_fadeAlpha.load(std::memory_order_relaxed) == alpha)
                     untilStep = std::min(
                         kFadeStepAfter,
-                        app::ClockDiff(g_fadeStamp.load(std::memory_order_relaxed) + kFadeStepAfter,
-                                       now));
+                        ClockDiff(g_fadeStamp.load(std::memory_order_relaxed) + kFadeStepAfter,
+                                  now));
                 break;
         }
         PresentWorkSurface();

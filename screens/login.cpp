@@ -17,6 +17,7 @@
 #include "ui/input_state.h"
 #include "ui/modal.h"
 #include "ui/mouse.h"
+#include "ui/rect.h"
 #include "world/view_panel.h"
 
 i32 g_authLinkConnected = 0;
@@ -32,14 +33,10 @@ constexpr u32 kPauseMs = 2000;
 i32 g_lastState = kLoginServerList;
 screens::LoginTurnHook g_turnHook = nullptr;
 
-// The screen's hit boxes; every edge is outside.
-struct Box {
-    i32 x0, y0, x1, y1;
-    bool Holds(i32 x, i32 y) const { return x0 < x && x < x1 && y0 < y && y < y1; }
-};
-constexpr Box kServerList{289, 284, 360, 366};
-constexpr Box kOkBox{420, 350, 463, 396};
-constexpr Box kCancelBox{470, 376, 500, 410};
+// The screen's hit boxes (strict: every edge is outside).
+constexpr ui::Rect kServerList = ui::Strict(289, 284, 360, 366);
+constexpr ui::Rect kOkBox = ui::Strict(420, 350, 463, 396);
+constexpr ui::Rect kCancelBox = ui::Strict(470, 376, 500, 410);
 
 struct LoginRun {
     i32 state = kLoginServerList;
@@ -292,7 +289,7 @@ i32 RunLoginScreen() {
     g_hangulInput.SetMaxLength(13);
     g_lastKey = 0;
     SetFade(255, kFadeFromBlack);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\login.bmp"), &g_backdrop);
+    g_bmpLoader.LoadBmp(InstallFile("\\login.bmp"), &g_backdrop);
 
     for (;;) {
         g_lastState = run.state;
@@ -317,19 +314,19 @@ i32 RunLoginScreen() {
 
         const i32 x = g_mousePos.x, y = g_mousePos.y;
         if (g_mouseClick == 1) {
-            if (kServerList.Holds(x, y)) {
+            if (kServerList.Contains(x, y)) {
                 const i32 row = (y - 284) / 16;
                 if (row < kServerRows) run.rowPressed[row] = 1;
             }
-            if (kOkBox.Holds(x, y)) run.okPressed = 1;
-            if (kCancelBox.Holds(x, y)) run.cancelPressed = 1;
+            if (kOkBox.Contains(x, y)) run.okPressed = 1;
+            if (kCancelBox.Contains(x, y)) run.cancelPressed = 1;
             g_mouseClick = 0;
         }
         if (g_leftButtonUp == 1 || g_lastKey != 0) {
-            if (kServerList.Holds(x, y) && (y - 284) / 16 < g_serverCount)
+            if (kServerList.Contains(x, y) && (y - 284) / 16 < g_serverCount)
                 g_selectedServer = static_cast<i8>((y - 284) / 16);
             std::memset(run.rowPressed, 0, sizeof run.rowPressed);
-            if ((kOkBox.Holds(x, y) && run.okPressed) || g_lastKey == plat::kVkReturn) {
+            if ((kOkBox.Contains(x, y) && run.okPressed) || g_lastKey == plat::kVkReturn) {
                 g_lastKey = 0;
                 if (current == kLoginFields) {
                     next = kLoginSigningIn;
@@ -337,7 +334,7 @@ i32 RunLoginScreen() {
                     g_inputEnabled = 1;
                     next = kLoginFields;
                 }
-            } else if ((kCancelBox.Holds(x, y) && run.cancelPressed) ||
+            } else if ((kCancelBox.Contains(x, y) && run.cancelPressed) ||
                        g_lastKey == plat::kVkEscape) {
                 g_lastKey = 0;
                 if (current == kLoginFields) {

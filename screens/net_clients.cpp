@@ -48,8 +48,8 @@ i32 CreateNetClients() {
         char why[512];
         g_patchLink.GetLastFailure(why, sizeof why);
         g_netClientsFault = std::string("the update library could not be set up: ") +
-                            (why[0] ? why : "Update.ini cannot be used") + " (" +
-                            app::LinuxPath(".") + ")";
+                            (why[0] ? why : "Update.ini cannot be used") + " (" + LinuxPath(".") +
+                            ")";
         return 0;
     }
 
@@ -65,7 +65,7 @@ i32 CreateNetClients() {
         g_netClientsFault =
             "the login library could not be set up: Login.ini in the current folder can be "
             "neither read nor written (" +
-            app::LinuxPath(".") + ")";
+            LinuxPath(".") + ")";
         return 0;
     }
 

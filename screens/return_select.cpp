@@ -60,7 +60,7 @@ void FadeSavedFrame() {
         const i32 now = g_clock.now;
         CopyImageToWorkSurface(g_savedFrame);
         BlendScreenCells(static_cast<u16>(alpha), 0xFFFF, kLightCells);
-        if (app::ClockPassed(now, stamp, 4)) {
+        if (ClockPassed(now, stamp, 4)) {
             alpha += 10;
             stamp = now;
         }

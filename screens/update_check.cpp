@@ -95,22 +95,21 @@ void PostBars() {
 }
 
 std::string PatchPath(const char* name) {
-    return app::InstallFile("\\patch\\" + std::string(name));
+    return InstallFile("\\patch\\" + std::string(name));
 }
 
 // The patch folder, made when it is missing; false, with why, when there is
 // none to write in.
 bool MakePatchFolder(std::string* why) {
-    const std::string folder = plat::ResolvePath(app::InstallFile("\\patch"));
+    const std::string folder = plat::ResolvePath(InstallFile("\\patch"));
     struct stat st;
     if (stat(folder.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return true;
-        *why =
-            "the patch folder " + app::LinuxPath(app::InstallFile("\\patch")) + " is not a folder";
+        *why = "the patch folder " + LinuxPath(InstallFile("\\patch")) + " is not a folder";
         return false;
     }
     if (mkdir(folder.c_str(), 0755) == 0) return true;
-    *why = "the patch folder " + app::LinuxPath(app::InstallFile("\\patch")) + " cannot be made (" +
+    *why = "the patch folder " + LinuxPath(InstallFile("\\patch")) + " cannot be made (" +
            std::strerror(errno) + ")";
     return false;
 }
@@ -184,7 +183,7 @@ std::string DownloadAll() {
                        " bytes where 1 to " + std::to_string(request.length) + " were asked";
             }
             if (!WritePatchChunk(request.name, packet->data, packet->length, request.offset)) {
-                why = "the patch file " + app::LinuxPath(PatchPath(request.name)) +
+                why = "the patch file " + LinuxPath(PatchPath(request.name)) +
                       " cannot be written (" + std::strerror(errno) + ")";
                 Pause(kPauseMs);
                 return why;

@@ -10,9 +10,11 @@
 #include "core/player.h"
 #include "core/quick_slots.h"
 #include "core/tables.h"
+#include "net/commands.h"
 #include "net/game_socket.h"
 #include "net/receive.h"
 #include "net/record_handlers.h"
+#include "net/records.h"
 #include "platform/clock.h"
 #include "world/actors.h"
 #include "world/map.h"
@@ -31,17 +33,14 @@ u32 g_lastReplyBytes = 0;
 // Why the last world-entry read failed.
 std::string g_entryFault;
 
-u16 Rd16(const u8* p) {
-    return static_cast<u16>(p[0] | p[1] << 8);
-}
-u32 Rd32(const u8* p) {
-    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-}
-
 // The 12 bytes of a name field, cut between characters and terminated.
-void CopyName(char* dst, size_t size, const u8* src) {
-    const char* text = reinterpret_cast<const char*>(src);
-    records::CopyWansungBounded(dst, size, std::string_view(text, strnlen(text, 12)));
+void CopyName(char* dst, size_t size, const char* field) {
+    records::CopyWansungBounded(dst, size, std::string_view(field, strnlen(field, 12)));
+}
+void CopyName(char* dst, size_t size, const RecordReader& r, u32 offset) {
+    char field[12];
+    r.Copy(offset, sizeof field, field);
+    CopyName(dst, size, field);
 }
 
 void SetGuild(CharInfo& c, u32 guild, u16 rank) {
@@ -52,20 +51,20 @@ void SetGuild(CharInfo& c, u32 guild, u16 rank) {
 
 // The own record's values that index tables or place the character: what
 // cannot be used, empty when all can.
-std::string OwnRecordFault(const u8* r) {
-    const i32 magic = static_cast<i32>(Rd32(r + 2080));
-    const u32 index = Rd16(r + 2084);
-    const u32 x = Rd16(r + 1996), y = Rd16(r + 1998);
+std::string OwnRecordFault(const RecordReader& r) {
+    const i32 magic = static_cast<i32>(r.U32(2080));
+    const u32 index = r.U16(2084);
+    const u32 x = r.U16(1996), y = r.U16(1998);
     auto n = [](i64 v) { return std::to_string(v); };
     if (magic != kLobbyMagic) return "its magic number is " + n(magic) + ", not " + n(kLobbyMagic);
     if (index < 1 || index >= static_cast<u32>(g_characterCapacity))
         return "its own index " + n(index) + " lies outside 1.." + n(g_characterCapacity - 1);
-    if (r[14] >= 4) return "its faction " + n(r[14]) + " is above 3";
-    if (Rd16(r + 16) >= kLevelTableSize)
-        return "its level " + n(Rd16(r + 16)) + " is beyond the " + n(kLevelTableSize) +
+    if (r.U8(14) >= 4) return "its faction " + n(r.U8(14)) + " is above 3";
+    if (r.U16(16) >= kLevelTableSize)
+        return "its level " + n(r.U16(16)) + " is beyond the " + n(kLevelTableSize) +
                " levels of the level table";
-    if (!records::LookValid(r[14], r[1989]))
-        return "its weapon type " + n(r[1989]) + " has no look";
+    if (!records::LookValid(r.U8(14), r.U8(1989)))
+        return "its weapon type " + n(r.U8(1989)) + " has no look";
     if (!records::CellInMap(x, y))
         return "its cell (" + n(x) + ", " + n(y) + ") lies outside the " + n(g_map.width) + " x " +
                n(g_map.height) + " map";
@@ -87,59 +86,59 @@ void SettleSpellQuickSlots() {
     }
 }
 
-void ApplyOwnRecord(const u8* r) {
-    g_myCharIndex = Rd16(r + 2084);
+void ApplyOwnRecord(const RecordReader& r) {
+    g_myCharIndex = r.U16(2084);
     CharInfo& own = *FindOwnCharacter();  // the index was checked with the record
     own.present = 1;
 
     std::memset(g_myName, 0, sizeof g_myName);
-    CopyName(g_myName, 13, r);
-    SetGuild(own, Rd16(r + 1972), Rd16(r + 1974));
+    CopyName(g_myName, 13, r, 0);
+    SetGuild(own, r.U16(1972), r.U16(1974));
 
     for (int i = 0; i < 4; ++i) {
-        const u16 slot = Rd16(r + 2000 + 2 * i);
+        const u16 slot = r.U16(2000 + 2 * i);
         g_quickSlots[i] = slot >= 1 && slot < kBagSlotCount ? slot : 0;
-        g_spellQuickSlots[i] = Rd16(r + 2008 + 2 * i);
+        g_spellQuickSlots[i] = r.U16(2008 + 2 * i);
     }
 
-    g_myFaction = r[14];
-    g_level = Rd16(r + 16);
-    g_attack = Rd16(r + 18);
-    g_defence = Rd16(r + 20);
-    for (int i = 0; i < 4; ++i) g_baseStats[i] = Rd16(r + 22 + 2 * i);
-    g_stamina = Rd16(r + 32);
-    g_magicPower = Rd16(r + 34);
+    g_myFaction = r.U8(14);
+    g_level = r.U16(16);
+    g_attack = r.U16(18);
+    g_defence = r.U16(20);
+    for (int i = 0; i < 4; ++i) g_baseStats[i] = r.U16(22 + 2 * i);
+    g_stamina = r.U16(32);
+    g_magicPower = r.U16(34);
     for (int i = 0; i < 4; ++i) {
-        g_figurePairs[0][i] = Rd16(r + 40 + 2 * i);
-        g_figurePairs[1][i] = Rd16(r + 48 + 2 * i);
+        g_figurePairs[0][i] = r.U16(40 + 2 * i);
+        g_figurePairs[1][i] = r.U16(48 + 2 * i);
     }
-    for (int i = 0; i < kEquipSlotCount; ++i) g_inventory[i] = Rd16(r + 56 + 2 * i);
-    for (int i = 0; i < kSpellCount; ++i) g_inventory[kSpellLevelBase + i] = Rd16(r + 72 + 2 * i);
-    for (int i = 0; i < kBagSlotCount; ++i) g_inventory[kBagBase + i] = Rd16(r + 472 + 2 * i);
+    for (int i = 0; i < kEquipSlotCount; ++i) g_inventory[i] = r.U16(56 + 2 * i);
+    for (int i = 0; i < kSpellCount; ++i) g_inventory[kSpellLevelBase + i] = r.U16(72 + 2 * i);
+    for (int i = 0; i < kBagSlotCount; ++i) g_inventory[kBagBase + i] = r.U16(472 + 2 * i);
 
     SettleSpellQuickSlots();
     RecountQuickSlots();
 
-    g_hp = static_cast<i16>(Rd16(r + 1954));
-    g_mp = static_cast<i16>(Rd16(r + 1956));
-    g_maxHp = static_cast<i16>(Rd16(r + 1958));
-    g_maxMp = static_cast<i16>(Rd16(r + 1960));
-    g_exp = static_cast<i32>(Rd32(r + 1964));
-    g_nextExp = static_cast<i32>(Rd32(r + 2020));
-    g_gold = static_cast<i32>(Rd32(r + 1968));
-    g_statPoints = Rd16(r + 2016);
-    for (int i = 0; i < kBagSlotCount; ++i) g_inventory[kBagChargeBase + i] = Rd16(r + 832 + 2 * i);
-    for (int i = 0; i < 5; ++i) g_weaponSkills[i] = r[2048 + i];
+    g_hp = static_cast<i16>(r.U16(1954));
+    g_mp = static_cast<i16>(r.U16(1956));
+    g_maxHp = static_cast<i16>(r.U16(1958));
+    g_maxMp = static_cast<i16>(r.U16(1960));
+    g_exp = static_cast<i32>(r.U32(1964));
+    g_nextExp = static_cast<i32>(r.U32(2020));
+    g_gold = static_cast<i32>(r.U32(1968));
+    g_statPoints = r.U16(2016);
+    for (int i = 0; i < kBagSlotCount; ++i) g_inventory[kBagChargeBase + i] = r.U16(832 + 2 * i);
+    for (int i = 0; i < 5; ++i) g_weaponSkills[i] = r.U8(2048 + i);
 
-    own.tileX = Rd16(r + 1996);
-    own.tileY = Rd16(r + 1998);
-    own.weaponType = r[1989];
-    const u8 spell = r[1990];
+    own.tileX = r.U16(1996);
+    own.tileY = r.U16(1998);
+    own.weaponType = r.U8(1989);
+    const u8 spell = r.U8(1990);
     g_selectedSpell = spell < kSpellCount ? spell : kNoSpell;
     g_spellSchool = spell < kSpellCount ? static_cast<u8>(spell / 50) : 0;
     for (u8& page : g_spellPage) page = 0;
 
-    g_spellPoints = Rd16(r + 2070);
+    g_spellPoints = r.U16(2070);
     g_pkMode = 0;
     RecalcPlayerStats();
 }
@@ -176,15 +175,8 @@ std::string Hex(const u8* p, int n) {
 }  // namespace
 
 void SendLobbyRequest(u8 sub, u8 slot) {
-    std::memset(g_sendBuffer, 0, sizeof g_sendBuffer);
-    g_sendBuffer[0] = 2;
-    g_sendBuffer[1] = 0xFE;
-    g_sendBuffer[2] = 0x6F;
-    g_sendBuffer[3] = sub;
-    g_sendBuffer[4] = 0xFE;
-    g_sendBuffer[5] = slot;
-    g_sendBuffer[9] = 0xFE;
-    SendLobbyBuffer(10);
+    BuildLobbyCommand(sub, slot);
+    SendLobbyBuffer(kCommandSize);
 }
 
 void SendLobbyBuffer(int length) {
@@ -222,12 +214,13 @@ const std::string& WorldEntryFault() {
 }
 
 int ApplyOwnCharacterRecord(const u8* record) {
-    const std::string fault = OwnRecordFault(record);
+    const RecordReader r(record, kOwnRecordSize);
+    const std::string fault = OwnRecordFault(r);
     if (!fault.empty()) {
         g_entryFault = "the own character's record is refused: " + fault;
         return -1;
     }
-    ApplyOwnRecord(record);
+    ApplyOwnRecord(r);
     return 1;
 }
 
@@ -245,16 +238,16 @@ int ReceiveOwnCharacter() {
 int ApplyNearbyList(const u8* list, u32 length) {
     const u32 n = length / kNearbyRecordSize;
     for (u32 j = 0; j < n; ++j) {
-        const u8* r = list + kNearbyRecordSize * j;
-        if (r[0] != 99 && r[1] != 0xFE) {
+        const RecordReader r(list + kNearbyRecordSize * j, kNearbyRecordSize);
+        if (r.U8(0) != 99 && r.U8(1) != 0xFE) {
             g_entryFault = "record " + std::to_string(j + 1) + " of " + std::to_string(n) +
                            " of the nearby-character list has neither marker (it starts " +
-                           Hex(r, 2) + ", not 63 FE)";
+                           Hex(r.Data(), 2) + ", not 63 FE)";
             return 0;
         }
-        const u32 index = Rd16(r + 2);
-        const u16 x = Rd16(r + 4), y = Rd16(r + 6);
-        const u8 classId = r[8], weaponType = r[9];
+        const u32 index = r.U16(2);
+        const u16 x = r.U16(4), y = r.U16(6);
+        const u8 classId = r.U8(8), weaponType = r.U8(9);
         CharInfo* c = records::CharacterAt(index);
         if (!c || !records::LookValid(classId, weaponType) || !records::CellInMap(x, y)) continue;
         c->present = 1;
@@ -262,8 +255,8 @@ int ApplyNearbyList(const u8* list, u32 length) {
         c->tileY = y;
         c->classId = classId;
         c->weaponType = weaponType;
-        SetGuild(*c, Rd16(r + 11), Rd16(r + 13));
-        CopyName(c->name, sizeof c->name, r + 15);
+        SetGuild(*c, r.U16(11), r.U16(13));
+        CopyName(c->name, sizeof c->name, r, 15);
         // A character listed in any action state (dying too) stands idle.
         Idle(*c);
         RaiseHighest(index);
@@ -280,21 +273,21 @@ int ReceiveNearbyCharacters() {
     const u32 ownIndex = g_myCharIndex;
     CharInfo& own = *found;
     g_map.ownCharIndex = static_cast<i32>(ownIndex);
-    CopyName(own.name, sizeof own.name, reinterpret_cast<const u8*>(g_myName));
+    CopyName(own.name, sizeof own.name, g_myName);
     own.classId = g_myFaction;
     Idle(own);
     RaiseHighest(ownIndex);
 
     g_receiveStatus = 0;
     std::memset(g_receiveBuffer, 0, 100);
+    const RecordReader headBytes(g_receiveBuffer, kNearbyHeadSize);
     bool head = false, came = false;
     u32 most = 0;  // the most bytes a try brought, for the line that says why
     for (int t = 0; t < kHeadTries && !head; ++t) {
         const bool whole = TryRead(g_receiveBuffer, kNearbyHeadSize);
         most = g_lastReplyBytes > most ? g_lastReplyBytes : most;
         came |= whole;
-        head =
-            whole && g_receiveBuffer[0] == 0 && g_receiveBuffer[1] == 1 && g_receiveBuffer[6] == 6;
+        head = whole && headBytes.U8(0) == 0 && headBytes.U8(1) == 1 && headBytes.U8(6) == 6;
     }
     g_lastReplyBytes = most;
     if (!head) {
@@ -305,7 +298,7 @@ int ReceiveNearbyCharacters() {
                                   " (" + std::to_string(kHeadTries) + " tries)";
         return 0;
     }
-    const u32 length = Rd32(g_receiveBuffer + 2);
+    const u32 length = headBytes.U32(2);
     if (length > kNearbyListLimit) {
         g_entryFault = "the nearby-character list is said to hold " + std::to_string(length) +
                        " bytes, more than " + std::to_string(kNearbyListLimit);

@@ -7,7 +7,7 @@
 namespace {
 
 std::string AudioPath(const char* name) {
-    return app::InstallFile(std::string("\\audio\\") + name);
+    return InstallFile(std::string("\\audio\\") + name);
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ bool CMusicPlayer::HasFile(const char* name) {
 int CMusicPlayer::Play(const char* name) {
     if (!ready_) return 1;
     if (!HasFile(name)) {
-        if (name) app::ReportFileFault(AudioPath(name), "cannot be opened; no music plays");
+        if (name) ReportFileFault(AudioPath(name), "cannot be opened; no music plays");
         return 2;
     }
     // Opening the new piece closes the previous one: one piece is held.
@@ -75,7 +75,7 @@ int CMidiPlayer::Load(const char* name) {
         std::string path = plat::ResolvePath(std::string("audio\\") + name);
         int handle = plat::MidiLoad(path.c_str());
         if (!handle) {
-            app::ReportFileFault(path, "cannot be opened or is not a MIDI file");
+            ReportFileFault(path, "cannot be opened or is not a MIDI file");
             return -1;
         }
         segments[i].segment = handle;

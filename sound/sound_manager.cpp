@@ -43,15 +43,15 @@ int CSoundManager::LoadWave(const char* name, u32 controlFlags) {
 int CSoundManager::LoadWaveAt(int slot, const char* name, u32 /*controlFlags*/) {
     if (!device || !ValidSlot(slot) || !name) return -1;
     std::string bytes;
-    const std::string path = app::InstallFile(std::string("\\audio\\") + name);
+    const std::string path = InstallFile(std::string("\\audio\\") + name);
     if (!plat::ReadWholeFile(path, &bytes)) {
-        app::ReportFileFault(path, "cannot be opened; this sound stays silent");
+        ReportFileFault(path, "cannot be opened; this sound stays silent");
         return -1;
     }
     WaveInfo wave;
     const u8* data = reinterpret_cast<const u8*>(bytes.data());
     if (!ParseWave(data, bytes.size(), &wave)) {
-        app::ReportFileFault(path, "is not a wave file this program can play");
+        ReportFileFault(path, "is not a wave file this program can play");
         return -1;
     }
     Slot& s = slots[slot];
@@ -66,7 +66,7 @@ int CSoundManager::LoadWaveAt(int slot, const char* name, u32 /*controlFlags*/) 
     plat::PcmFormat format{wave.channels, wave.bitsPerSample, static_cast<int>(wave.sampleRate)};
     if (wave.sampleRate > 0x7FFFFFFF ||
         wave.blockAlign != wave.channels * (wave.bitsPerSample / 8)) {
-        app::ReportFileFault(path, "has a sample format this program cannot play");
+        ReportFileFault(path, "has a sample format this program cannot play");
         return -1;
     }
     std::string label = std::to_string(slot);

@@ -85,7 +85,7 @@ int SoundInit() {
     g_music = new CMusicPlayer;
     g_music->Init();
     g_music->Play("opening.mp3");
-    if (app::ReadEditCfg()) ApplySoundLevels(g_sfxVolume, g_musicVolume);
+    if (ReadEditCfg()) ApplySoundLevels(g_sfxVolume, g_musicVolume);
     return 0;
 }
 
@@ -111,8 +111,8 @@ void SoundShutdown() {
 }
 
 void ApplySoundLevels(u8 sfxLevel, u8 musicLevel) {
-    if (g_sound) g_sound->masterVolume = app::LevelToVolume(sfxLevel);
-    if (g_music) g_music->SetVolume(app::LevelToVolume(musicLevel));
+    if (g_sound) g_sound->masterVolume = LevelToVolume(sfxLevel);
+    if (g_music) g_music->SetVolume(LevelToVolume(musicLevel));
 }
 
 void PlayMusic(const char* name) {
@@ -120,8 +120,8 @@ void PlayMusic(const char* name) {
     // The piece that plays goes on when the new one is missing.
     if (!CMusicPlayer::HasFile(name)) {
         if (name)
-            app::ReportFileFault(app::InstallFile(std::string("\\audio\\") + name),
-                                 "cannot be opened; the music that plays goes on");
+            ReportFileFault(InstallFile(std::string("\\audio\\") + name),
+                            "cannot be opened; the music that plays goes on");
         return;
     }
     g_music->Stop();

@@ -9,7 +9,6 @@
 #include "ui/mouse.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
-#include "ui/spellbook.h"
 #include "world/actors.h"
 
 using ui::kBag;
@@ -17,7 +16,6 @@ using ui::kBag;
 namespace {
 
 constexpr u16 kWhite = 0xFFFF;
-constexpr i32 kColumnsShown = 5, kRows = 3, kBagColumns = 30;
 
 // The first column shown, held to the six tabs (0, 5, ... 25).
 i32 Scroll() {
@@ -40,24 +38,30 @@ bool MarkedForSale(i32 index) {
     return index >= 0 && index < kBagSlotCount && g_sellList.saleMarks[index] != 0;
 }
 
+// The top-left of grid cell (c, r), where its icon stands.
+ui::Point CellAt(i32 c, i32 r) {
+    return {ui::kBagGridX0 + ui::kBagCell * c, ui::kBagGridY0 + ui::kBagCell * r};
+}
+
 void DrawCell(i32 c, i32 r, i32 index) {
-    const i32 x = 47 * c, y = 47 * r;
+    const ui::Point at = CellAt(c, r);
+    const i32 x = at.x, y = at.y;
     const u16 code = BagItemCode(static_cast<u32>(index));
     if (Worn(index)) {
-        ui::FrameRect(364 + x, 227 + y, 408 + x, 273 + y, 0xFFFF);
-        ui::FrameRect(366 + x, 229 + y, 406 + x, 271 + y, 0x001F);
+        ui::FrameRect(x + 1, y - 1, x + 45, y + 45, 0xFFFF);
+        ui::FrameRect(x + 3, y + 1, x + 43, y + 43, 0x001F);
     }
     if (code != 0) {
         if (CanUseItem(code))
-            ui::DrawItemIcon(code, 363 + x, 228 + y);
+            ui::DrawItemIcon(code, x, y);
         else
-            ui::DrawItemIcon(code, 363 + x, 228 + y, ui::Blit::Tint, 0xF000);
+            ui::DrawItemIcon(code, x, y, ui::Blit::Tint, 0xF000);
     }
-    if (index == 0) ui::DrawFrame(kItemIconSet, 0, 0, 363 + x, 228 + y);
-    if (ItemKind(code) == 13) ui::DrawNumber(390 + x, 261 + y, BagCharges(index), 3, kWhite);
-    if (Worn(index)) ui::DrawTextOutlined(369 + x, 229 + y, "P", 0x007F, 0);
-    if (Offered(index)) ui::DrawTextOutlined(369 + x, 258 + y, "E", 0x07E0, 0);
-    if (MarkedForSale(index)) ui::DrawTextOutlined(400 + x, 228 + y, "S", 0xF000, 0xFFFF);
+    if (index == 0) ui::DrawFrame(kItemIconSet, 0, 0, at);
+    if (ItemKind(code) == 13) ui::DrawNumber(x + 27, y + 33, BagCharges(index), 3, kWhite);
+    if (Worn(index)) ui::DrawTextOutlined(x + 6, y + 1, "P", 0x007F, 0);
+    if (Offered(index)) ui::DrawTextOutlined(x + 6, y + 30, "E", 0x07E0, 0);
+    if (MarkedForSale(index)) ui::DrawTextOutlined(x + 37, y, "S", 0xF000, 0xFFFF);
 }
 
 // One line of the item details: a label outlined on black, and its number
@@ -174,25 +178,25 @@ void DrawDetails(i32 index) {
 
 }  // namespace
 
-void DrawRightPanel() {
-    ui::DrawFrame(kInterfaceSheet, 5, 5 + static_cast<i64>(g_rightPanel), 320, 0);
-    if (g_rightPanel == 0)
-        DrawBag();
-    else if (g_rightPanel == 3)
-        DrawSpellBook();
-}
-
 void DrawBag() {
-    if (g_buttonPressed[9] == 1) ui::DrawFrame(kInterfaceSheet, 1, 0, 361, 374);
+    if (g_buttonPressed[ui::kBagCloseLook] == 1)
+        ui::DrawFrame(kInterfaceSheet, 1, 0, kBag.close.Corner());
     const i32 scroll = Scroll();
     const i32 selected = g_selectedBagSlot;
     if (BagSlotValid(selected)) {
-        const i32 c = (selected % kBagColumns - scroll) * 47, r = (selected / kBagColumns) * 47;
-        if (c >= 0 && c <= 188) ui::FillRect(364 + c, 228 + r, 409 + c, 272 + r, 0x000F);
+        // Only a column shown has its cell filled.
+        const i32 c = selected % ui::kBagSlotsPerRow - scroll;
+        if (c >= 0 && c < ui::kBagColumnsShown) {
+            const ui::Point at = CellAt(c, selected / ui::kBagSlotsPerRow);
+            ui::FillRect(at.x + 1, at.y, at.x + 46, at.y + 44, 0x000F);
+        }
     }
-    for (i32 r = 0; r < kRows; ++r)
-        for (i32 c = 0; c < kColumnsShown; ++c) DrawCell(c, r, r * kBagColumns + c + scroll);
-    ui::DrawFrame(kInterfaceSheet, 9, scroll / 5, 363 + 25 * (scroll / 5), 215);
+    for (i32 r = 0; r < ui::kBagRows; ++r)
+        for (i32 c = 0; c < ui::kBagColumnsShown; ++c)
+            DrawCell(c, r, r * ui::kBagSlotsPerRow + c + scroll);
+    const i32 tab = scroll / 5;
+    ui::DrawFrame(kInterfaceSheet, 9, tab, kBag.tabImage.x + ui::kBagTabWidth * tab,
+                  kBag.tabImage.y);
     if (BagSlotValid(selected) && (selected == 0 || BagItemCode(selected) != 0))
         DrawDetails(selected);
     ui::DrawNumber(460, 380, g_gold, 10, kWhite);
@@ -201,11 +205,10 @@ void DrawBag() {
 void BagPress() {
     const i32 x = g_mousePos.x, y = g_mousePos.y;
     if (kBag.close.Contains(x, y)) {
-        g_buttonPressed[9] = 1;
+        g_buttonPressed[ui::kBagCloseLook] = 1;
         ui::PlayInterfaceSound(2);
     } else if (kBag.grid.Contains(x, y)) {
-        const i32 index = ((y - ui::kBagGridY0) / ui::kBagCell) * kBagColumns + Scroll() +
-                          (x - ui::kBagGridX0) / ui::kBagCell;
+        const i32 index = ui::BagSlotAt(x, y, Scroll());
         g_selectedBagSlot = static_cast<u8>(index);
         const u16 code = BagItemCode(static_cast<u32>(index));
         if (g_rightClick == 1) {
@@ -230,5 +233,5 @@ void BagPress() {
 
 void BagRelease() {
     const i32 x = g_mousePos.x, y = g_mousePos.y;
-    if (kBag.close.Contains(x, y) && g_buttonPressed[9] == 1) ui::ReplayHotKey('I');
+    if (kBag.close.Contains(x, y) && g_buttonPressed[ui::kBagCloseLook] == 1) ui::ReplayHotKey('I');
 }

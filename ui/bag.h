@@ -1,9 +1,7 @@
-// The right page: the bag (page 0) and, through DrawRightPanel, the spell
-// book (page 3).
+// The bag, right page 0: a grid of 3 rows by 5 cells over 30 columns, the
+// selected item's details and the gold.
 #pragma once
 
-// The page background, then the bag or the spell book.
-void DrawRightPanel();
 void DrawBag();
 void BagPress();
 void BagRelease();

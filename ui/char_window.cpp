@@ -24,6 +24,11 @@ i32 StatRow(i32 y) {
     return (y - ui::kStatRowY0) / ui::kStatRowHeight;
 }
 
+// The top of attribute row i and of its "+" button.
+i32 StatRowY(i32 i) {
+    return ui::kStatRowY0 + ui::kStatRowHeight * i;
+}
+
 // Kinds that can be worn: 3..14 and 16..25.
 bool Wearable(int kind) {
     return (kind >= 3 && kind <= 14) || (kind >= 16 && kind <= 25);
@@ -33,7 +38,8 @@ bool Wearable(int kind) {
 
 void DrawCharacterWindow() {
     using ui::DrawNumber;
-    ui::DrawFrame(kInterfaceSheet, 5, 0, 0, 0);
+    ui::DrawFrame(kInterfaceSheet, 5, kCharacterPage, ui::kScreen.leftPage.x0,
+                  ui::kScreen.leftPage.y0);
 
     const ui::Text name(g_myName);
     ui::DrawText(248 - name.n * 6 / 2, 70, name.text, kNameColour);
@@ -42,14 +48,15 @@ void DrawCharacterWindow() {
     DrawNumber(264, 118, g_hp, 5, kWhite);
     DrawNumber(264, 132, g_mp, 5, kWhite);
     for (i32 i = 0; i < 4; ++i)
-        DrawNumber(270, 153 + 14 * i, static_cast<i32>(g_attributes[i]), 4, kWhite);
+        DrawNumber(270, StatRowY(i), static_cast<i32>(g_attributes[i]), 4, kWhite);
     DrawNumber(270, 238, g_attack, 4, kWhite);
     DrawNumber(270, 252, g_defence, 4, kWhite);
     DrawNumber(264, 266, g_stamina, 5, kWhite);
     if (StatButtonsLive()) {
         DrawNumber(270, 209, g_statPoints, 4, kNameColour);
         for (i32 i = 0; i < 4; ++i)
-            ui::DrawFrame(kInterfaceSheet, 12, g_statButtonPressed[i], 294, 153 + 14 * i);
+            ui::DrawFrame(kInterfaceSheet, 12, g_statButtonPressed[i], kCharWindow.statButtons.x0,
+                          StatRowY(i));
     }
     for (i32 i = 0; i < 4; ++i) {
         ui::DrawText(84, 308 + 14 * i, "/", kWhite);
@@ -61,16 +68,17 @@ void DrawCharacterWindow() {
     for (i32 e = 0; e < kEquipSlotCount; ++e) {
         const u16 code = EquippedItemCode(e);
         if (code == 0) continue;
-        const ui::Rect& box = kCharWindow.equipment[e];
-        ui::DrawItemIcon(code, box.x0 - 1, box.y0 - 1);
+        const ui::Point at = kCharWindow.equipment[e].Corner();
+        ui::DrawItemIcon(code, at.x, at.y);
     }
-    if (g_buttonPressed[8] == 1) ui::DrawFrame(kInterfaceSheet, 1, 0, 257, 374);
+    if (g_buttonPressed[ui::kCharacterCloseLook] == 1)
+        ui::DrawFrame(kInterfaceSheet, 1, 0, kCharWindow.close.Corner());
 }
 
 void CharacterWindowPress() {
     const i32 x = g_mousePos.x, y = g_mousePos.y;
     if (kCharWindow.close.Contains(x, y)) {
-        g_buttonPressed[8] = 1;
+        g_buttonPressed[ui::kCharacterCloseLook] = 1;
         ui::PlayInterfaceSound(2);
     }
     if (StatButtonsLive() && kCharWindow.statButtons.Contains(x, y)) {
@@ -81,7 +89,8 @@ void CharacterWindowPress() {
 
 void CharacterWindowRelease() {
     const i32 x = g_mousePos.x, y = g_mousePos.y;
-    if (kCharWindow.close.Contains(x, y) && g_buttonPressed[8] == 1) ui::ReplayHotKey('C');
+    if (kCharWindow.close.Contains(x, y) && g_buttonPressed[ui::kCharacterCloseLook] == 1)
+        ui::ReplayHotKey('C');
     if (g_dragging == 1 && x < ui::kScreen.pageSplitX && y < ui::kScreen.dropLimitY &&
         BagSlotValid(g_draggedSlot)) {
         const int kind = ItemKind(BagItemCode(g_draggedSlot));

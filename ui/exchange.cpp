@@ -21,8 +21,9 @@ ui::Text CharacterName(u32 index) {
                                                          : ui::Text("", 1);
 }
 
-// One side's six rows: the icon at iconX, the name and the gold at textX.
-void DrawOffers(const ExchangeSide& side, i32 iconX, i32 textX) {
+// One side's six rows in its column: the icon, the name and the gold.
+void DrawOffers(const ExchangeSide& side, const ui::ExchangeColumn& column) {
+    const i32 iconX = column.iconX, textX = column.textX;
     for (i32 r = 0; r < ui::kTradeRows; ++r) {
         const u16 code = side.itemCodes[r];
         const i32 gold = side.gold[r];
@@ -33,6 +34,12 @@ void DrawOffers(const ExchangeSide& side, i32 iconX, i32 textX) {
         ui::DrawText(textX, y + 5, ui::Text(ItemDefFor(code).name).text, kWhite);
         if (gold != 0) ui::DrawNumber(textX, y + 20, gold, 9, kWhite);
     }
+}
+
+// A side that has confirmed: its column darkened.
+void Shade(const ui::ExchangeColumn& column) {
+    ui::FillRectHalf(column.shadeFrom.x, column.shadeFrom.y, column.shadeTo.x, column.shadeTo.y,
+                     0x000F);
 }
 
 void OpenAmountBox(u8 purpose, i32 limit) {
@@ -46,7 +53,7 @@ void OpenAmountBox(u8 purpose, i32 limit) {
 
 void DrawExchangeWindow() {
     using namespace ui;
-    DrawFrame(kInterfaceSheet, 5, 1, 0, 0);
+    DrawFrame(kInterfaceSheet, 5, kExchangePage, kScreen.leftPage.x0, kScreen.leftPage.y0);
     const Text own(g_myName);
     if (g_exchangeState == kRequested) {
         DrawText(245 - 3 * own.n, 46, own.text, kWhite);
@@ -54,12 +61,12 @@ void DrawExchangeWindow() {
         DrawText(240 - 3 * own.n, 46, own.text, kWhite);
         const Text partner = CharacterName(g_exchangeSides[1].charIndex);
         DrawText(80 - 3 * partner.n, 46, partner.text, kWhite);
-        DrawOffers(g_exchangeSides[1], 13, 65);
-        DrawOffers(g_exchangeSides[0], 164, 215);
+        DrawOffers(g_exchangeSides[1], kExchangePartner);
+        DrawOffers(g_exchangeSides[0], kExchangeOwn);
     }
-    if (g_exchangeSides[1].confirmed) FillRectHalf(12, 65, 154, 364, 0x000F);
-    if (g_exchangeSides[0].confirmed) FillRectHalf(164, 65, 304, 364, 0x000F);
-    DrawTradeButtonLooks(16);
+    if (g_exchangeSides[1].confirmed) Shade(kExchangePartner);
+    if (g_exchangeSides[0].confirmed) Shade(kExchangeOwn);
+    DrawTradeButtonLooks(ui::kExchangeLooks);
 }
 
 void ExchangeWindowPress() {
@@ -75,7 +82,7 @@ void ExchangeWindowPress() {
         }
         return;
     }
-    ui::PressTradeButtons(16, x, y);
+    ui::PressTradeButtons(ui::kExchangeLooks, x, y);
 }
 
 void ExchangeWindowRelease() {
@@ -101,12 +108,12 @@ void ExchangeWindowRelease() {
     }
     // A button acts only after its own press, so an item dropped on a
     // button is only offered.
-    if (ui::kTradeButtons.cancel.Contains(x, y) && g_buttonPressed[16] == 1) {
+    if (ui::TradeButtonReleased(ui::kExchangeLooks, ui::kCancelButton, x, y)) {
         ui::ReplayHotKey('E');
         SendExchange(9, 0);
-    } else if (ui::kTradeButtons.reset.Contains(x, y) && g_buttonPressed[17] == 1) {
+    } else if (ui::TradeButtonReleased(ui::kExchangeLooks, ui::kResetButton, x, y)) {
         if (own.itemCodes[0] != 0 || own.gold[0] != 0) SendExchange(4, 0);
-    } else if (ui::kTradeButtons.confirm.Contains(x, y) && g_buttonPressed[18] == 1) {
+    } else if (ui::TradeButtonReleased(ui::kExchangeLooks, ui::kConfirmButton, x, y)) {
         SendExchange(11, 0);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "core/command_state.h"
 #include "core/game_clock.h"
+#include "core/interface_state.h"
 #include "core/player.h"
 #include "core/quick_slots.h"
 #include "core/tables.h"
@@ -14,6 +15,7 @@
 #include "display/sprite.h"
 #include "ui/keys.h"
 #include "ui/mouse.h"
+#include "ui/pages.h"
 #include "ui/panels.h"
 #include "ui/regions.h"
 #include "world/actors.h"
@@ -99,7 +101,7 @@ void StatusBarHover(i32 mx, i32 my) {
     } else if (kHover.itemSlots.Contains(mx, my)) {
         const i32 q = (mx - kItemSlotX0) / kQuickSlotPitch;
         const u16 slot = q < kItemQuickSlots ? g_quickSlots[q] : 0;
-        if (slot != 0 && app::ClockPassed(now, g_quickSlotHoverStart, kQuickSlotDelayMs))
+        if (slot != 0 && ClockPassed(now, g_quickSlotHoverStart, kQuickSlotDelayMs))
             DrawItemTooltip(static_cast<u16>(mx), static_cast<u16>(my), BagItemCode(slot));
     } else {
         g_quickSlotHoverStart = now;
@@ -127,30 +129,17 @@ void SideLabel(i32 mx, i32 my, const char* label, bool framed) {
     DrawTextOutlined(mx + 17, my - 10, label, 0xEEEE, 0);
 }
 
+// The hover help of the page shown on the left; pages that have one set
+// the interact cursor first when `setCursor` says so.
 void LeftPageHover(bool setCursor) {
-    if (g_leftPanel < 0 || g_leftPanel > 3) return;
+    const Page* page = LeftPageEntry(g_leftPanel);
+    if (!page || !page->hover) return;
     if (setCursor) SetCursorKind(3);
-    switch (g_leftPanel) {
-        case 0:
-            DrawEquipmentHover();
-            break;
-        case 1:
-            DrawExchangeHover();
-            break;
-        case 2:
-            DrawShopHover();
-            break;
-        case 3:
-            DrawSellHover();
-            break;
-    }
+    page->hover();
 }
 
 void RightPageHover() {
-    if (g_rightPanel == 0)
-        DrawInventoryHover();
-    else if (g_rightPanel == 3)
-        DrawSpellHover();
+    if (const Page* page = RightPageEntry(g_rightPanel)) page->hover();
 }
 
 // --- item tooltips -------------------------------------------------------------
@@ -397,7 +386,8 @@ struct ScreenPoint {
 // The screen point of a cell with a pixel offset.
 ScreenPoint Project(i32 tileX, i32 tileY, i32 offX, i32 offY) {
     const i32 camX = static_cast<i32>(g_cameraX), camY = static_cast<i32>(g_cameraY);
-    return {(tileX + tileY) * 32 + offX - camX, g_map.originY + (tileY - tileX) * 16 + offY - camY};
+    const WorldPixel at = g_map.CellToPixel(tileX, tileY);
+    return {at.x + offX - camX, at.y + offY - camY};
 }
 
 void CharacterHover(const CharInfo& c, bool inView, u8* wanted) {
@@ -492,24 +482,25 @@ void DrawHoverInfo() {
     }
     const i32 split = kScreen.pageSplitX;
     switch (g_panelLayout) {
-        case 0:
+        case kNoPageOpen:
             DrawWorldHover();
             break;
-        case 1:
+        case kLeftPageOpen:
             if (mx > split)
                 DrawWorldHover();
             else
                 LeftPageHover(true);
             break;
-        case 2:
+        case kRightPageOpen:
             if (mx < split)
                 DrawWorldHover();
             else
                 RightPageHover();
             break;
-        case 3:
+        case kBothPagesOpen:
+            // The character window's help leaves the cursor alone here.
             if (mx < split)
-                LeftPageHover(g_leftPanel != 0);
+                LeftPageHover(g_leftPanel != kCharacterPage);
             else
                 RightPageHover();
             break;

@@ -26,7 +26,8 @@ void DrawHoverInfo();
 // mana potions (kinds 1 and 2) move to stay on the screen.
 void DrawItemTooltip(u16 x, u16 y, u16 code);
 
-// Called only by DrawHoverInfo.
+// Called only by DrawHoverInfo, the pages' helps through the page table
+// (ui/pages.h).
 void DrawWorldHover();
 void DrawMenuButtonTooltip(i32 button);
 void DrawEquipmentHover();

@@ -20,23 +20,15 @@
 
 namespace {
 
-constexpr int kLeftCharacter = 0;
-constexpr int kLeftExchange = 1;
-constexpr int kRightBag = 0;
-constexpr int kRightSpellBook = 3;
 constexpr u16 kChatOffsetLeftPage = 320;
 constexpr int kSchoolCount = 4;
 constexpr u16 kNoSpell = 255;
 constexpr int kWhisperNameBytes = 12;
 constexpr i32 kChatReopenMs = 200;
 
-bool RightPageOpen() {
-    return g_panelLayout == 2 || g_panelLayout == 3;
-}
-
 // The chat boxes move right of the left page while it is open alone.
 void FollowLayoutWithChat() {
-    g_chatOffsetX = g_panelLayout == 1 ? kChatOffsetLeftPage : 0;
+    g_chatOffsetX = g_panelLayout == kLeftPageOpen ? kChatOffsetLeftPage : 0;
 }
 
 // A quick slot names bag slots 1..89; anything else is an empty quick slot.
@@ -60,10 +52,10 @@ void CancelExchange() {
 }
 
 void RightPageKeys(int vk) {
-    if (!RightPageOpen()) return;
-    if (g_rightPanel == kRightBag && vk >= '1' && vk <= '6') {
+    if (!RightPageOpen(g_panelLayout)) return;
+    if (g_rightPanel == kBagPage && vk >= '1' && vk <= '6') {
         g_bagScroll = static_cast<i16>((vk - '1') * 5);
-    } else if (g_rightPanel == kRightSpellBook) {
+    } else if (g_rightPanel == kSpellBookPage) {
         if (g_spellSchool < kSchoolCount) {
             if (vk >= '1' && vk <= '9') g_spellPage[g_spellSchool] = static_cast<u8>(vk - '1');
             if (vk == '0') g_spellPage[g_spellSchool] = 9;
@@ -73,49 +65,30 @@ void RightPageKeys(int vk) {
     }
 }
 
+// C: the left page opens showing the character window. With the left page
+// open it closes, except that with the left page alone and another page
+// shown it switches to the character window.
 void CharacterKey() {
     g_mainMenuOpen = 0;
-    switch (g_panelLayout) {
-        case 0:
-            g_panelLayout = 1;
-            break;
-        case 1:
-            if (g_leftPanel == kLeftCharacter) g_panelLayout = 0;
-            break;
-        case 2:
-            g_panelLayout = 3;
-            break;
-        case 3:
-            g_panelLayout = 2;
-            break;
-        default:
-            break;
-    }
+    const u8 layout = g_panelLayout;
+    if (!LeftPageOpen(layout))
+        g_panelLayout = WithPage(layout, kLeftPageOpen, true);
+    else if (RightPageOpen(layout) || g_leftPanel == kCharacterPage)
+        g_panelLayout = WithPage(layout, kLeftPageOpen, false);
     FollowLayoutWithChat();
-    g_leftPanel = kLeftCharacter;
+    g_leftPanel = kCharacterPage;
     std::memset(&g_sellList, 0, sizeof g_sellList);
 }
 
 // I (bag) and M (spell book): the right page opens showing `page`, or
 // closes when it already shows it.
-void RightPageKey(int page) {
+void RightPageKey(RightPage page) {
     g_mainMenuOpen = 0;
-    switch (g_panelLayout) {
-        case 0:
-            g_panelLayout = 2;
-            break;
-        case 1:
-            g_panelLayout = 3;
-            break;
-        case 2:
-            if (g_rightPanel == page) g_panelLayout = 0;
-            break;
-        case 3:
-            if (g_rightPanel == page) g_panelLayout = 1;
-            break;
-        default:
-            break;
-    }
+    const u8 layout = g_panelLayout;
+    if (!RightPageOpen(layout))
+        g_panelLayout = WithPage(layout, kRightPageOpen, true);
+    else if (g_rightPanel == page)
+        g_panelLayout = WithPage(layout, kRightPageOpen, false);
     FollowLayoutWithChat();
     g_rightPanel = page;
 }
@@ -125,32 +98,19 @@ void EndExchange() {
     g_exchangeState = 0;
 }
 
+// E: the left page opens showing the exchange, or closes (ending the
+// exchange) when it already shows it.
 void ExchangeKey() {
     g_mainMenuOpen = 0;
-    switch (g_panelLayout) {
-        case 0:
-            g_panelLayout = 1;
-            break;
-        case 1:
-            if (g_leftPanel == kLeftExchange) {
-                g_panelLayout = 0;
-                EndExchange();
-            }
-            break;
-        case 2:
-            g_panelLayout = 3;
-            break;
-        case 3:
-            if (g_leftPanel == kLeftExchange) {
-                g_panelLayout = 2;
-                EndExchange();
-            }
-            break;
-        default:
-            break;
+    const u8 layout = g_panelLayout;
+    if (!LeftPageOpen(layout)) {
+        g_panelLayout = WithPage(layout, kLeftPageOpen, true);
+    } else if (g_leftPanel == kExchangePage) {
+        g_panelLayout = WithPage(layout, kLeftPageOpen, false);
+        EndExchange();
     }
     FollowLayoutWithChat();
-    g_leftPanel = kLeftExchange;
+    g_leftPanel = kExchangePage;
 }
 
 // Whisper mode: the typed line starts with the last partner's name (at
@@ -166,7 +126,7 @@ void FillWhisperName() {
 
 void EnterKey() {
     const i32 now = g_clock.now;
-    if (app::ClockPassed(now, g_lastChatTime, kChatReopenMs)) {
+    if (ClockPassed(now, g_lastChatTime, kChatReopenMs)) {
         g_inputEnabled = 1;
         g_lastChatTime = now;
     }
@@ -174,12 +134,12 @@ void EnterKey() {
 }
 
 void EscapeKey() {
-    if (g_panelLayout == 0) {
+    if (g_panelLayout == kNoPageOpen) {
         g_mainMenuOpen = g_mainMenuOpen ? 0 : 1;
     } else {
-        g_panelLayout = 0;
-        g_rightPanel = 0;
-        g_leftPanel = 0;
+        g_panelLayout = kNoPageOpen;
+        g_rightPanel = kBagPage;
+        g_leftPanel = kCharacterPage;
     }
     SaveSettings();
     if (g_exchangeState > 0) CancelExchange();
@@ -195,8 +155,8 @@ bool CtrlHeld() {
 void HandleKeyDown(int vk) {
     RightPageKeys(vk);
     if (vk == 'C') CharacterKey();
-    if (vk == 'I') RightPageKey(kRightBag);
-    if (vk == 'M') RightPageKey(kRightSpellBook);
+    if (vk == 'I') RightPageKey(kBagPage);
+    if (vk == 'M') RightPageKey(kSpellBookPage);
     if (vk == 'E') ExchangeKey();
 
     if (CtrlHeld()) {
@@ -237,7 +197,7 @@ void UseQuickSlot(int n) {
 
 void AssignQuickSlot(int n) {
     if (n < 0 || n >= kItemQuickSlots) return;
-    if (!RightPageOpen() || g_rightPanel != kRightBag) return;
+    if (!RightPageOpen(g_panelLayout) || g_rightPanel != kBagPage) return;
     const i32 x = g_mousePos.x, y = g_mousePos.y;
     if (!ui::kBag.grid.Contains(x, y)) return;
     const i32 s = ui::BagSlotAt(x, y, g_bagScroll);
@@ -250,7 +210,7 @@ void AssignQuickSlot(int n) {
 
 void MenuLeave() {
     const i32 now = g_clock.now;
-    if (!app::ClockNotBefore(g_combatLockUntil, now) || g_hp == 0)
+    if (!ClockNotBefore(g_combatLockUntil, now) || g_hp == 0)
         SendLeave(0);
     else
         ShowSystemMessage("전투중에 나갈수 없습니다.");
@@ -259,7 +219,7 @@ void MenuLeave() {
 
 void MenuQuit() {
     const i32 now = g_clock.now;
-    if (!app::ClockNotBefore(g_combatLockUntil, now)) {
+    if (!ClockNotBefore(g_combatLockUntil, now)) {
         // The server closes the connection on the quit: that is no failure.
         NoteChosenEnd();
         g_playPhase = 2;

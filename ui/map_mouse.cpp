@@ -3,6 +3,7 @@
 #include "core/command_state.h"
 #include "core/game_state.h"
 #include "core/install_settings.h"
+#include "core/interface_state.h"
 #include "core/player.h"
 #include "core/tables.h"
 #include "net/commands.h"
@@ -51,7 +52,8 @@ void LeftPress(i32 x, i32 y, u16 tileX, u16 tileY, i32 cell) {
     switch (ActorCodeKind(p)) {
         case ActorKind::kCharacter:
             if (!actor.character || IsDead(*actor.character)) return;
-            if (g_panelLayout > 0 && g_leftPanel == 1 && g_pkMode == 0 && g_exchangeState == 0) {
+            if (g_panelLayout != kNoPageOpen && g_leftPanel == kExchangePage && g_pkMode == 0 &&
+                g_exchangeState == 0) {
                 g_exchangeState = 1;
                 SendExchange(0, 0);
             } else if (g_pkMode == 1) {
@@ -135,7 +137,7 @@ void HandleNoticeMouse() {
             } else if (330 < x && x < 370) {
                 // The install folder is read again; a failed deletion goes
                 // unreported and the window closes all the same.
-                if (g_noticeDontShow == 1) plat::DeleteFile(app::InstallFile("\\notice.txt"));
+                if (g_noticeDontShow == 1) plat::DeleteFile(InstallFile("\\notice.txt"));
                 g_noticePresent = 0;
             }
         }

@@ -41,7 +41,6 @@ namespace {
 
 constexpr int kClickVolume = 100;
 constexpr int kSliderVolume = 90;
-constexpr int kMenuCloseLook = 15;
 constexpr i32 kGoldBoxLength = 10;
 constexpr i32 kGoldBoxLimit = 65000;
 constexpr u8 kPurposeDropGold = 1;
@@ -52,7 +51,7 @@ void Play(int id, int volume) {
 
 void MainMenuPress(i32 x, i32 y) {
     if (ui::kMainMenu.close.Contains(x, y)) {
-        g_buttonPressed[kMenuCloseLook] = 1;
+        g_buttonPressed[ui::kMainMenuCloseLook] = 1;
         Play(g_soundBaseInterface + 2, kClickVolume);
     }
     for (int i = 0; i < 3; ++i) {
@@ -64,12 +63,12 @@ void MainMenuPress(i32 x, i32 y) {
     if (ui::kMainMenu.frameLevel.Contains(x, y)) g_frameLevel = ui::SliderLevel(x);
     if (ui::kMainMenu.soundLevel.Contains(x, y)) {
         g_sfxVolume = static_cast<u8>(ui::SliderLevel(x));
-        if (g_sound) g_sound->masterVolume = app::LevelToVolume(g_sfxVolume);
+        if (g_sound) g_sound->masterVolume = LevelToVolume(g_sfxVolume);
         Play(g_soundBaseInterface, kSliderVolume);
     }
     if (ui::kMainMenu.musicLevel.Contains(x, y)) {
         g_musicVolume = static_cast<u8>(ui::SliderLevel(x));
-        if (g_music) g_music->SetVolume(app::LevelToVolume(g_musicVolume));
+        if (g_music) g_music->SetVolume(LevelToVolume(g_musicVolume));
         Play(g_soundBaseInterface, kSliderVolume);
     }
 }
@@ -112,13 +111,13 @@ void HandleMousePress() {
     }
     const bool left = ui::kPageHalves.left.Contains(x, y);
     switch (g_panelLayout) {
-        case 1:
+        case kLeftPageOpen:
             if (left) HandleLeftPanelPress();
             break;
-        case 2:
+        case kRightPageOpen:
             if (ui::kPageHalves.right.Contains(x, y)) HandleRightPanelPress();
             break;
-        case 3:
+        case kBothPagesOpen:
             if (left)
                 HandleLeftPanelPress();
             else
@@ -137,22 +136,22 @@ void HandleMouseRelease() {
         return;
     }
     switch (g_panelLayout) {
-        case 0:
+        case kNoPageOpen:
             Drop();
             break;
-        case 1:
+        case kLeftPageOpen:
             if (ui::kPageHalves.left.Contains(x, y))
                 HandleLeftPanelRelease();
             else
                 Drop();
             break;
-        case 2:
+        case kRightPageOpen:
             if (ui::kPageHalves.right.Contains(x, y))
                 HandleRightPanelRelease();
             else
                 Drop();
             break;
-        case 3:
+        case kBothPagesOpen:
             HandleLeftPanelRelease();
             HandleRightPanelRelease();
             break;

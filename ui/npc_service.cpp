@@ -65,54 +65,56 @@ i32 RepairCost(u32 bagIndex) {
 
 void DrawNpcServiceWindow() {
     using namespace ui;
-    DrawFrame(kInterfaceSheet, 5, 4, 0, 0);
-    DrawFrame(kInterfaceSheet, 11, 3 * g_npcButtonPressed[1], 50, 320);
-    DrawFrame(kInterfaceSheet, 11, 3 * g_npcButtonPressed[2] + 1, 226, 320);
+    DrawFrame(kInterfaceSheet, 5, kNpcServicePage, kScreen.leftPage.x0, kScreen.leftPage.y0);
+    DrawFrame(kInterfaceSheet, 11, 3 * g_npcButtonPressed[kBuyLook], kNpcService.buy.Corner());
+    DrawFrame(kInterfaceSheet, 11, 3 * g_npcButtonPressed[kSellLook] + 1,
+              kNpcService.sell.Corner());
     if (const NpcInfo* npc = CurrentNpc()) {
         const Text name(npc->name);
         DrawTextOutlined(160 - name.n * 6 / 2, 11, name.text, 0xFF0F, 0x001F);
     }
-    if (g_buttonPressed[11] == 1) DrawFrame(kInterfaceSheet, 1, 0, 257, 374);
+    if (g_buttonPressed[kNpcCloseLook] == 1)
+        DrawFrame(kInterfaceSheet, 1, 0, kNpcService.close.Corner());
     if (!NpcOffersRepair()) return;
-    DrawFrame(kInterfaceSheet, 11, 3 * g_npcButtonPressed[0] + 2, 138, 320);
+    DrawFrame(kInterfaceSheet, 11, 3 * g_npcButtonPressed[kRepairLook] + 2,
+              kNpcService.repair.Corner());
     if (g_repairArmed == 1) DrawRepairBox();
 }
 
 void NpcServicePress() {
     const i32 x = g_mousePos.x, y = g_mousePos.y;
     if (ui::kNpcService.buy.Contains(x, y)) {
-        g_npcButtonPressed[1] = 1;
+        g_npcButtonPressed[ui::kBuyLook] = 1;
         ui::PlayInterfaceSound(0);
     }
     // Repair is offered only where its button is drawn.
     if (ui::kNpcService.repair.Contains(x, y) && NpcOffersRepair()) {
-        g_npcButtonPressed[0] = 1;
+        g_npcButtonPressed[ui::kRepairLook] = 1;
         ui::PlayInterfaceSound(0);
     }
     if (ui::kNpcService.sell.Contains(x, y)) {
-        g_npcButtonPressed[2] = 1;
+        g_npcButtonPressed[ui::kSellLook] = 1;
         ui::PlayInterfaceSound(0);
     }
     if (ui::kNpcService.close.Contains(x, y)) {
-        g_buttonPressed[11] = 1;
+        g_buttonPressed[ui::kNpcCloseLook] = 1;
         ui::PlayInterfaceSound(2);
     }
 }
 
 void NpcServiceRelease() {
     const i32 x = g_mousePos.x, y = g_mousePos.y;
-    if (ui::kNpcService.buy.Contains(x, y) && g_npcButtonPressed[1] == 1) {
+    if (ui::kNpcService.buy.Contains(x, y) && g_npcButtonPressed[ui::kBuyLook] == 1) {
         SendOpenShop();
-    } else if (ui::kNpcService.sell.Contains(x, y) && g_npcButtonPressed[2] == 1) {
+    } else if (ui::kNpcService.sell.Contains(x, y) && g_npcButtonPressed[ui::kSellLook] == 1) {
         ClearSellList();
-        g_leftPanel = 3;
-    } else if (ui::kNpcService.close.Contains(x, y) && g_buttonPressed[11] == 1) {
-        if (g_panelLayout == 1) g_panelLayout = 0;
-        if (g_panelLayout == 3) g_panelLayout = 2;
+        g_leftPanel = kSellListPage;
+    } else if (ui::kNpcService.close.Contains(x, y) && g_buttonPressed[ui::kNpcCloseLook] == 1) {
+        g_panelLayout = WithPage(g_panelLayout, kLeftPageOpen, false);
         g_chatOffsetX = 0;
-        g_leftPanel = 0;
+        g_leftPanel = kCharacterPage;
         g_repairArmed = 0;
-    } else if (ui::kNpcService.repair.Contains(x, y) && g_npcButtonPressed[0] == 1 &&
+    } else if (ui::kNpcService.repair.Contains(x, y) && g_npcButtonPressed[ui::kRepairLook] == 1 &&
                NpcOffersRepair()) {
         if (g_repairArmed != 1) {
             g_repairArmed = 1;

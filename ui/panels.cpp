@@ -8,22 +8,18 @@
 #include "display/screen_images.h"
 #include "display/sprite.h"
 #include "sound/sound_table.h"
-#include "ui/bag.h"
-#include "ui/char_window.h"
-#include "ui/exchange.h"
 #include "ui/keys.h"
-#include "ui/npc_service.h"
-#include "ui/sell_list.h"
-#include "ui/shop.h"
+#include "ui/pages.h"
+#include "ui/regions.h"
 #include "world/view_panel.h"
 
 u8 g_mainMenuOpen = 0;
 u8 g_menuPopupOpen = 0;
 u8 g_menuPopupButtonPressed = 0;
 i32 g_frameLevel = 50;
-u8 g_buttonPressed[22];
+u8 g_buttonPressed[ui::kButtonLookCount];
 u8 g_statButtonPressed[4];
-u8 g_npcButtonPressed[3];
+u8 g_npcButtonPressed[ui::kNpcLookCount];
 u8 g_menuButtonPressed[3];
 u8 g_dragging = 0;
 u16 g_draggedSlot = 0;
@@ -159,50 +155,41 @@ void SetHotKeyHook(HotKeyHook hook) {
 
 namespace {
 
-void DrawLeftPage() {
-    switch (g_leftPanel) {
-        case 0:
-            DrawCharacterWindow();
-            break;
-        case 1:
-            DrawExchangeWindow();
-            break;
-        case 2:
-            DrawShopWindow();
-            break;
-        case 3:
-            DrawSellListWindow();
-            break;
-        case 4:
-            DrawNpcServiceWindow();
-            break;
-        default:
-            break;
-    }
-}
-
-// A title centred on x 320: black text in a white outline.
+// A title centred on the menu: black text in a white outline.
 void MenuTitle(const char* text, i32 y) {
     const i32 n = static_cast<i32>(std::strlen(text));
-    ui::DrawTextOutlined(320 - n * 6 / 2, y, text, 0, 0xFFFF);
+    ui::DrawTextOutlined(ui::kMainMenu.titleCentreX - n * 6 / 2, y, text, 0, 0xFFFF);
 }
 
 }  // namespace
 
 void DrawMainMenu() {
     using ui::DrawFrame;
-    DrawFrame(kInterfaceSheet, 5, 4, 160, 0);
-    if (g_buttonPressed[15] == 1) DrawFrame(kInterfaceSheet, 1, 0, 417, 374);
-    MenuTitle("MAIN MENU", 11);
+    using ui::kMainMenu;
+    DrawFrame(kInterfaceSheet, 5, 4, kMainMenu.background);
+    if (g_buttonPressed[ui::kMainMenuCloseLook] == 1)
+        DrawFrame(kInterfaceSheet, 1, 0, kMainMenu.close.Corner());
+    MenuTitle("MAIN MENU", kMainMenu.titleY);
     for (i32 i = 0; i < 3; ++i)
-        DrawFrame(kInterfaceSheet, 10, 2 * i + g_menuButtonPressed[i], 270, 75 + 50 * i);
+        DrawFrame(kInterfaceSheet, 10, 2 * i + g_menuButtonPressed[i],
+                  kMainMenu.buttons[i].Corner());
     const i32 levels[3] = {g_frameLevel, g_sfxVolume, g_musicVolume};
     const char* const titles[3] = {"Frame Level", "Sound Level", "Music Level"};
+    const ui::Rect* const sliders[3] = {&kMainMenu.frameLevel, &kMainMenu.soundLevel,
+                                        &kMainMenu.musicLevel};
     for (i32 k = 0; k < 3; ++k) {
-        MenuTitle(titles[k], 205 + 50 * k);
-        DrawFrame(kInterfaceSheet, 14, 0, 220, 225 + 50 * k);
-        DrawFrame(kInterfaceSheet, 6, 0, 216 + 2 * levels[k], 224 + 50 * k);
+        const i32 top = sliders[k]->y0;
+        MenuTitle(titles[k], top + kMainMenu.sliderTitleDy);
+        DrawFrame(kInterfaceSheet, 14, 0, ui::kSliderX0, top + kMainMenu.trackDy);
+        DrawFrame(kInterfaceSheet, 6, 0, ui::KnobX(levels[k]), top + kMainMenu.knobDy);
     }
+}
+
+void DrawRightPanel() {
+    // The background follows the page value, whichever page it names.
+    ui::DrawFrame(kInterfaceSheet, 5, 5 + static_cast<i64>(g_rightPanel), ui::kScreen.rightPage.x0,
+                  ui::kScreen.rightPage.y0);
+    if (const ui::Page* page = ui::RightPageEntry(g_rightPanel)) page->draw();
 }
 
 void DrawPanels() {
@@ -210,18 +197,8 @@ void DrawPanels() {
         DrawMainMenu();
         return;
     }
-    switch (g_panelLayout) {
-        case 1:
-            DrawLeftPage();
-            break;
-        case 2:
-            DrawRightPanel();
-            break;
-        case 3:
-            DrawLeftPage();
-            DrawRightPanel();
-            break;
-        default:
-            break;
+    if (LeftPageOpen(g_panelLayout)) {
+        if (const ui::Page* page = ui::LeftPageEntry(g_leftPanel)) page->draw();
     }
+    if (RightPageOpen(g_panelLayout)) DrawRightPanel();
 }

@@ -6,6 +6,7 @@
 
 #include "core/interface_state.h"
 #include "platform/types.h"
+#include "ui/rect.h"
 
 class CAnimation;
 class CSprite;
@@ -15,12 +16,32 @@ extern u8 g_mainMenuOpen;
 extern u8 g_menuPopupOpen;  // the status bar's menu popup
 extern u8 g_menuPopupButtonPressed;
 extern i32 g_frameLevel;  // 0..99, the "Frame Level" slider
-// Pressed looks: 0..6 the menu popup's buttons, 8 character-window close,
-// 9 bag close, 10 spell-book close, 11 NPC-service close, 12..14 shop,
-// 15 main-menu close, 16..18 exchange, 19..21 sell list.
-extern u8 g_buttonPressed[22];
+namespace ui {
+// The slots of g_buttonPressed, the pressed looks of the interface's
+// buttons. The menu popup's seven buttons take 0..6; each trade page's
+// three buttons take three slots from its first, in TradeButton order.
+enum ButtonLook : i32 {
+    kPopupLooks = 0,
+    kCharacterCloseLook = 8,
+    kBagCloseLook = 9,
+    kSpellBookCloseLook = 10,
+    kNpcCloseLook = 11,
+    kShopLooks = 12,
+    kMainMenuCloseLook = 15,
+    kExchangeLooks = 16,
+    kSellListLooks = 19,
+    kButtonLookCount = 22,
+};
+enum TradeButton : i32 { kCancelButton = 0, kResetButton = 1, kConfirmButton = 2 };
+// The slots of g_npcButtonPressed.
+enum NpcButtonLook : i32 { kRepairLook = 0, kBuyLook = 1, kSellLook = 2, kNpcLookCount = 3 };
+}  // namespace ui
+
+// Pressed looks, by ui::ButtonLook.
+extern u8 g_buttonPressed[ui::kButtonLookCount];
 extern u8 g_statButtonPressed[4];
-extern u8 g_npcButtonPressed[3];
+// By ui::NpcButtonLook.
+extern u8 g_npcButtonPressed[ui::kNpcLookCount];
 extern u8 g_menuButtonPressed[3];
 // A bag item dragged, and its bag index.
 extern u8 g_dragging;
@@ -40,6 +61,8 @@ void EndPressedLooks();
 // is open it alone is drawn.
 void DrawPanels();
 void DrawMainMenu();
+// The right page: its background (frame 5 + g_rightPanel), then the page.
+void DrawRightPanel();
 
 // Interface sprite sets (group 9).
 inline constexpr i32 kInterfaceSheet = 9 * 256 + 1;
@@ -55,6 +78,9 @@ const CSprite* SheetFrame(i32 set, i64 a, i64 f, i32* tokens);
 enum class Blit { Plain, Half, Tint };
 // Draws a frame into the work surface when it exists; nothing otherwise.
 void DrawFrame(i32 set, i64 a, i64 f, i32 x, i32 y, Blit how = Blit::Plain, u16 tint = 0);
+inline void DrawFrame(i32 set, i64 a, i64 f, Point at, Blit how = Blit::Plain, u16 tint = 0) {
+    DrawFrame(set, a, f, at.x, at.y, how, tint);
+}
 // Draws the frame's rows from `firstRow` on, that row at screen row y.
 void DrawFrameFrom(i32 set, i64 a, i64 f, i32 x, i32 y, i32 firstRow);
 // The icon of an item code (its definition's icon animation and frame).

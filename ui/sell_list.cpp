@@ -72,26 +72,26 @@ void AddToSellList() {
 
 void DrawSellListWindow() {
     using namespace ui;
-    DrawFrame(kInterfaceSheet, 5, 3, 0, 0);
+    DrawFrame(kInterfaceSheet, 5, kSellListPage, kScreen.leftPage.x0, kScreen.leftPage.y0);
     for (i32 r = 0; r < kTradeRows; ++r) {
         const i32 e = g_sellList.firstRow + r;
         if (e >= kSellEntries) break;
         const u16 code = g_sellList.itemCodes[e];
         if (code == 0) continue;
         const i32 y = kTradeRowY0 + kTradeRowPitch * r;
-        DrawItemIcon(code, 34, y);
+        DrawItemIcon(code, kShopRows.Corner().x, y);
         DrawNumber(257, y + 17, g_sellList.counts[e], 2, kWhite);
         DrawText(90, y + 5, Text(ItemDefFor(code).name).text, 0x03E0);
         DrawText(90, y + 25, "가 격 :", ColourBarCell(88));
         DrawNumber(140, y + 25, SellPrice(code, g_sellList.bagIndexes[e]), 10, kWhite);
     }
-    DrawTradeButtonLooks(19);
+    DrawTradeButtonLooks(ui::kSellListLooks);
     DrawScrollBar(g_sellList.thumbOffset);
 }
 
 void SellListWindowPress() {
     const i32 x = g_mousePos.x, y = g_mousePos.y;
-    ui::PressTradeButtons(19, x, y);
+    ui::PressTradeButtons(ui::kSellListLooks, x, y);
     if (ui::kTradeButtons.scrollUp.Contains(x, y)) ui::ScrollList(g_sellList, false);
     if (ui::kTradeButtons.scrollDown.Contains(x, y)) ui::ScrollList(g_sellList, true);
 }
@@ -100,12 +100,12 @@ void SellListWindowRelease() {
     const i32 x = g_mousePos.x, y = g_mousePos.y;
     // A button acts only after its own press, so an item dropped on a
     // button is only added to the list.
-    if (ui::kTradeButtons.cancel.Contains(x, y) && g_buttonPressed[19] == 1) {
-        g_leftPanel = 4;
+    if (ui::TradeButtonReleased(ui::kSellListLooks, ui::kCancelButton, x, y)) {
+        g_leftPanel = kNpcServicePage;
         ClearSellList();
-    } else if (ui::kTradeButtons.reset.Contains(x, y) && g_buttonPressed[20] == 1) {
+    } else if (ui::TradeButtonReleased(ui::kSellListLooks, ui::kResetButton, x, y)) {
         ClearSellList();
-    } else if (ui::kTradeButtons.confirm.Contains(x, y) && g_buttonPressed[21] == 1) {
+    } else if (ui::TradeButtonReleased(ui::kSellListLooks, ui::kConfirmButton, x, y)) {
         SendSellList();
         ui::ReplayHotKey('C');
         ClearSellList();

@@ -47,30 +47,44 @@ void ChangeShopQuantity(i32 entry, bool right, bool ctrl) {
 }
 
 void DrawScrollBar(u16 thumbOffset) {
-    DrawFrame(kInterfaceSheet, 6, 1, 282, 66);
-    DrawFrame(kInterfaceSheet, 6, 2, 282, 358);
-    DrawFrame(kInterfaceSheet, 6, 0, 282, 74 + thumbOffset);
+    DrawFrame(kInterfaceSheet, 6, 1, kTradeButtons.scrollUpImage);
+    DrawFrame(kInterfaceSheet, 6, 2, kTradeButtons.scrollDownImage);
+    DrawFrame(kInterfaceSheet, 6, 0, kTradeButtons.thumbImage.x,
+              kTradeButtons.thumbImage.y + thumbOffset);
 }
 
-void DrawTradeButtonLooks(i32 first) {
-    if (g_buttonPressed[first] == 1) DrawFrame(kInterfaceSheet, 1, 0, 257, 374);
-    if (g_buttonPressed[first + 1] == 1) DrawFrame(kInterfaceSheet, 1, 1, 160, 374);
-    if (g_buttonPressed[first + 2] == 1) DrawFrame(kInterfaceSheet, 1, 2, 197, 374);
+namespace {
+
+// The three buttons in TradeButton order: the box, the pressed image
+// (animation 1, frame = the button) and the click a press plays.
+struct TradeButtonArt {
+    const Rect& box;
+    Point look;
+    i32 sound;
+};
+const TradeButtonArt kTradeArt[3] = {
+    {kTradeButtons.cancel, kTradeButtons.cancel.Corner(), 2},
+    {kTradeButtons.reset, kTradeButtons.resetLook, 2},
+    {kTradeButtons.confirm, kTradeButtons.confirmLook, 0},
+};
+
+}  // namespace
+
+void DrawTradeButtonLooks(ButtonLook first) {
+    for (i32 b = 0; b < 3; ++b)
+        if (g_buttonPressed[first + b] == 1) DrawFrame(kInterfaceSheet, 1, b, kTradeArt[b].look);
 }
 
-void PressTradeButtons(i32 first, i32 x, i32 y) {
-    if (kTradeButtons.cancel.Contains(x, y)) {
-        g_buttonPressed[first] = 1;
-        PlayInterfaceSound(2);
+void PressTradeButtons(ButtonLook first, i32 x, i32 y) {
+    for (i32 b = 0; b < 3; ++b) {
+        if (!kTradeArt[b].box.Contains(x, y)) continue;
+        g_buttonPressed[first + b] = 1;
+        PlayInterfaceSound(kTradeArt[b].sound);
     }
-    if (kTradeButtons.reset.Contains(x, y)) {
-        g_buttonPressed[first + 1] = 1;
-        PlayInterfaceSound(2);
-    }
-    if (kTradeButtons.confirm.Contains(x, y)) {
-        g_buttonPressed[first + 2] = 1;
-        PlayInterfaceSound(0);
-    }
+}
+
+bool TradeButtonReleased(ButtonLook first, TradeButton button, i32 x, i32 y) {
+    return kTradeArt[button].box.Contains(x, y) && g_buttonPressed[i32{first} + i32{button}] == 1;
 }
 
 }  // namespace ui
@@ -81,7 +95,7 @@ void ClearShopList() {
 
 void DrawShopWindow() {
     using namespace ui;
-    DrawFrame(kInterfaceSheet, 5, 2, 0, 0);
+    DrawFrame(kInterfaceSheet, 5, kShopPage, kScreen.leftPage.x0, kScreen.leftPage.y0);
     for (i32 r = 0; r < kTradeRows; ++r) {
         const i32 e = g_shopList.firstRow + r;
         if (e >= kShopEntries) break;
@@ -89,7 +103,7 @@ void DrawShopWindow() {
         if (code == 0) continue;
         const ItemDef& d = ItemDefFor(code);
         const i32 y = kTradeRowY0 + kTradeRowPitch * r;
-        DrawItemIcon(code, 34, y);
+        DrawItemIcon(code, kShopRows.Corner().x, y);
         DrawNumber(257, y + 17, g_shopList.quantities[e], 2, kWhite);
         DrawTextOutlined(180, y + 5, "잔 량 :", 0, 0x03E0);
         const u8 stock = g_shopList.stock[e];
@@ -103,7 +117,7 @@ void DrawShopWindow() {
         DrawText(90, y + 25, "가 격 :", 0xFF0F);
         DrawNumber(140, y + 25, static_cast<i32>(d.price & 0x7FFFFFFF), 10, kWhite);
     }
-    DrawTradeButtonLooks(12);
+    DrawTradeButtonLooks(ui::kShopLooks);
     DrawScrollBar(g_shopList.thumbOffset);
 }
 
@@ -113,19 +127,19 @@ void ShopWindowPress() {
         const i32 e = (y - ui::kTradeRowY0) / ui::kTradeRowPitch + g_shopList.firstRow;
         if (e < g_shopList.count) ui::ChangeShopQuantity(e, g_rightClick == 1, CtrlHeld());
     }
-    ui::PressTradeButtons(12, x, y);
+    ui::PressTradeButtons(ui::kShopLooks, x, y);
     if (ui::kTradeButtons.scrollUp.Contains(x, y)) ui::ScrollList(g_shopList, false);
     if (ui::kTradeButtons.scrollDown.Contains(x, y)) ui::ScrollList(g_shopList, true);
 }
 
 void ShopWindowRelease() {
     const i32 x = g_mousePos.x, y = g_mousePos.y;
-    if (ui::kTradeButtons.cancel.Contains(x, y) && g_buttonPressed[12] == 1) {
-        g_leftPanel = 4;
+    if (ui::TradeButtonReleased(ui::kShopLooks, ui::kCancelButton, x, y)) {
+        g_leftPanel = kNpcServicePage;
         ClearShopList();
-    } else if (ui::kTradeButtons.reset.Contains(x, y) && g_buttonPressed[13] == 1) {
+    } else if (ui::TradeButtonReleased(ui::kShopLooks, ui::kResetButton, x, y)) {
         std::memset(g_shopList.quantities, 0, sizeof g_shopList.quantities);
-    } else if (ui::kTradeButtons.confirm.Contains(x, y) && g_buttonPressed[14] == 1) {
+    } else if (ui::TradeButtonReleased(ui::kShopLooks, ui::kConfirmButton, x, y)) {
         ui::ReplayHotKey('C');
         SendBuyList();
         ClearShopList();

@@ -2,6 +2,7 @@
 // buy and the buy list sent on confirm.
 #pragma once
 #include "platform/types.h"
+#include "ui/panels.h"
 
 void DrawShopWindow();
 // The page-2 branches of the left page's press and release handlers.
@@ -28,10 +29,11 @@ void ScrollList(List& list, bool down) {
 }
 // The scroll bar at x 282: arrows and the thumb at its offset.
 void DrawScrollBar(u16 thumbOffset);
-// The pressed looks of the cancel, reset and confirm buttons whose flags
-// start at g_buttonPressed[first].
-void DrawTradeButtonLooks(i32 first);
-// Sets the pressed flag (first, first + 1, first + 2) of the trade button
-// under (x, y) and plays its click.
-void PressTradeButtons(i32 first, i32 x, i32 y);
+// The pressed looks of the cancel, reset and confirm buttons of the page
+// whose slots start at `first`.
+void DrawTradeButtonLooks(ButtonLook first);
+// Sets the pressed look of the trade button under (x, y) and plays its click.
+void PressTradeButtons(ButtonLook first, i32 x, i32 y);
+// Whether a release at (x, y) lets go of `button` after its own press.
+bool TradeButtonReleased(ButtonLook first, TradeButton button, i32 x, i32 y);
 }  // namespace ui

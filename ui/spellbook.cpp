@@ -43,16 +43,20 @@ u32 BuiltInSpell() {
 }
 
 void DrawSpellBook() {
-    if (g_buttonPressed[10] == 1) ui::DrawFrame(kInterfaceSheet, 1, 0, 361, 374);
+    if (g_buttonPressed[ui::kSpellBookCloseLook] == 1)
+        ui::DrawFrame(kInterfaceSheet, 1, 0, kSpellBook.close.Corner());
     i32 school = 0, page = 0;
     if (!ShownPage(&school, &page)) return;
-    ui::DrawFrame(kInterfaceSheet, 7, school, 347 + 66 * school, 60);
-    ui::DrawFrame(kInterfaceSheet, 9, page, 350 + 26 * page, 100);
+    ui::DrawFrame(kInterfaceSheet, 7, school,
+                  kSpellBook.schoolTabImage.x + ui::kSchoolTabImagePitch * school,
+                  kSpellBook.schoolTabImage.y);
+    ui::DrawFrame(kInterfaceSheet, 9, page, kSpellBook.pageTabImage.x + ui::kPageTabWidth * page,
+                  kSpellBook.pageTabImage.y);
 
     const u32 builtIn = BuiltInSpell();
     for (i32 r = 0; r < kRowsPerPage; ++r) {
         const u32 s = RowSpell(school, page, r);
-        const i32 y = 116 + 51 * r;
+        const i32 y = ui::kSpellRowTopY0 + ui::kSpellRowPitch * r;
         if (s == g_selectedSpell) ui::FillRectHalf(399, y, 606, y + 44, 0x000F);
         if (SpellLevel(s) == 0 && s != builtIn) continue;
         const SpellDef& d = SpellDefFor(s);
@@ -69,7 +73,8 @@ void DrawSpellBook() {
         if (g_spellPoints > 0) {
             ui::SunkenBox(570, y + 24, 600, y + 39);
             ui::DrawNumber(572, y + 26, g_spellPoints, 2, kWhite);
-            ui::DrawFrame(kInterfaceSheet, 12, 0, 587, y + 28);
+            ui::DrawFrame(kInterfaceSheet, 12, 0, kSpellBook.plusImageX,
+                          ui::kPlusRowY0 + ui::kPlusRowPitch * r);
         }
         const ui::Text d1(d.description1), d2(d.description2);
         ui::DrawText(405, y + 16, d1.text, kWhite);
@@ -80,7 +85,7 @@ void DrawSpellBook() {
 void SpellBookPress() {
     const i32 x = g_mousePos.x, y = g_mousePos.y;
     if (kSpellBook.close.Contains(x, y)) {
-        g_buttonPressed[10] = 1;
+        g_buttonPressed[ui::kSpellBookCloseLook] = 1;
         ui::PlayInterfaceSound(2);
     }
     if (kSpellBook.schoolTabs.Contains(x, y)) {
@@ -108,5 +113,6 @@ void SpellBookPress() {
 
 void SpellBookRelease() {
     const i32 x = g_mousePos.x, y = g_mousePos.y;
-    if (kSpellBook.close.Contains(x, y) && g_buttonPressed[10] == 1) ui::ReplayHotKey('M');
+    if (kSpellBook.close.Contains(x, y) && g_buttonPressed[ui::kSpellBookCloseLook] == 1)
+        ui::ReplayHotKey('M');
 }

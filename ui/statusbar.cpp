@@ -58,9 +58,6 @@ i32 ChatRowUnderMouse() {
     return r >= 0 && r <= 3 ? r : -1;
 }
 
-constexpr i32 kSpellSlotX[4] = {429, 479, 528, 578};
-constexpr i32 kSpellSlotY[4] = {408, 408, 403, 391};
-
 void DrawTilePosition() {
     const CharInfo* me = FindOwnCharacter();
     if (!me) return;
@@ -110,36 +107,42 @@ void DrawStatusBar() {
     if (g_mp > g_maxMp) g_mp = g_maxMp;
     Fill(0, 2, 66, 408, 64, GaugeRows(g_mp, g_maxMp, 64));
 
-    if (g_pkMode == 1) DrawFrame(kInterfaceSheet, 18, 0, 560, 430, ui::Blit::Half);
+    if (g_pkMode == 1) DrawFrame(kInterfaceSheet, 18, 0, kStatusBar.pkLampImage, ui::Blit::Half);
     Fill(15, 0, 104, 392, 60, ExperienceRows());
     if (g_stamina > g_maxStamina) g_stamina = g_maxStamina;
     Fill(15, 1, 103, 388, 62, GaugeRows(g_stamina, g_maxStamina, 62));
-    if (g_runMode == 1) DrawFrame(kInterfaceSheet, 16, 0, 156, 417);
+    if (g_runMode == 1) DrawFrame(kInterfaceSheet, 16, 0, kStatusBar.runLampImage);
 
     for (i32 i = 0; i < 4; ++i) {
         const u16 code = QuickSlotCode(g_quickSlots[i]);
         if (code == 0) continue;
-        ui::DrawItemIcon(code, 200 + 50 * i, 407);
-        ui::DrawNumberShadowed(220 + 50 * i, 440, g_quickSlotCounts[i], 3, 0xFFFF, 0);
+        const i32 dx = ui::kQuickSlotPitch * i;
+        ui::DrawItemIcon(code, ui::kItemSlotX0 + dx, kStatusBar.itemIconY);
+        ui::DrawNumberShadowed(kStatusBar.itemCount.x + dx, kStatusBar.itemCount.y,
+                               g_quickSlotCounts[i], 3, 0xFFFF, 0);
     }
     for (i32 i = 0; i < 4; ++i)
         if (g_spellQuickSlots[i] != 255)
-            ui::DrawSpellIcon(g_spellQuickSlots[i], kSpellSlotX[i], kSpellSlotY[i]);
+            ui::DrawSpellIcon(g_spellQuickSlots[i], kStatusBar.spellIcons[i].x,
+                              kStatusBar.spellIcons[i].y);
 
+    const i32 chatX = kStatusBar.chatModeImageX, buttonY = ui::ChatRowImageY(-1);
     if (g_chatModePopup == 1) {
-        DrawFrame(kInterfaceSheet, 13, g_chatMode, 173, 463, ui::Blit::Tint, 0xF000);
+        DrawFrame(kInterfaceSheet, 13, g_chatMode, chatX, buttonY, ui::Blit::Tint, 0xF000);
         const i32 under = ChatRowUnderMouse();
         for (i32 r = 0; r < 4; ++r)
-            DrawFrame(kInterfaceSheet, 13, r, 173, 449 - 14 * r,
+            DrawFrame(kInterfaceSheet, 13, r, chatX, ui::ChatRowImageY(r),
                       r == under ? ui::Blit::Tint : ui::Blit::Plain, 0x000F);
     } else {
-        DrawFrame(kInterfaceSheet, 13, g_chatMode, 173, 463);
+        DrawFrame(kInterfaceSheet, 13, g_chatMode, chatX, buttonY);
     }
 
-    DrawFrame(kInterfaceSheet, 2, 2 * g_menuPopupOpen + g_menuPopupButtonPressed, 405, 414);
+    DrawFrame(kInterfaceSheet, 2, 2 * g_menuPopupOpen + g_menuPopupButtonPressed,
+              kStatusBar.menuButtonImage);
     if (g_menuPopupOpen == 1)
         for (i32 b = 0; b < 7; ++b)
-            DrawFrame(kInterfaceSheet, 8, b, 301 + 32 * b, 371 + 2 * g_buttonPressed[b]);
+            DrawFrame(kInterfaceSheet, 8, b, ui::kPopupButtonX0 + ui::kPopupButtonWidth * b,
+                      kStatusBar.popupImageY + 2 * g_buttonPressed[ui::kPopupLooks + b]);
     DrawFrame(kInterfaceSheet, 17, 0, 240, 403);
     DrawTilePosition();
 }
@@ -159,7 +162,7 @@ void HandleStatusBarPress() {
         g_chatModePopup = 1;
     } else if (kStatusBar.popup.Contains(x, y) && g_menuPopupOpen == 1) {
         g_clickConsumed = 1;
-        g_buttonPressed[(x - ui::kPopupButtonX0) / ui::kPopupButtonWidth] = 1;
+        g_buttonPressed[ui::kPopupLooks + (x - ui::kPopupButtonX0) / ui::kPopupButtonWidth] = 1;
     }
 }
 

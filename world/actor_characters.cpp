@@ -83,7 +83,7 @@ void HitEffects(const CharInfo& c) {
 }
 // A half step is due when the 50-ms stamp has moved past the last one.
 bool HalfStepDue(const CharInfo& c, const Now& t) {
-    return app::ClockDiff(t.stamp50, c.motionStamp) > 0;
+    return ClockDiff(t.stamp50, c.motionStamp) > 0;
 }
 
 void Idle(CharInfo& c, const Now& t) {

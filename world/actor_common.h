@@ -69,9 +69,9 @@ struct Now {
     mutable i32 untilDue = kNoneRunning;
     // "stamp + period < now" on the wrapping clock.
     bool Passed(i32 stamp, i32 period) const {
-        if (app::ClockPassed(now, stamp, period)) return true;
+        if (ClockPassed(now, stamp, period)) return true;
         // It passes once the clock reaches stamp + period + 1.
-        const i64 left = static_cast<i64>(period) + 1 - app::ClockDiff(now, stamp);
+        const i64 left = static_cast<i64>(period) + 1 - ClockDiff(now, stamp);
         if (left < untilDue) untilDue = static_cast<i32>(left);
         return false;
     }

@@ -100,8 +100,9 @@ bool IsDead(const CharInfo& c) {
 
 int GetDirection8(u16 x1, u16 y1, u16 x2, u16 y2) {
     // Screen centres of the two cells.
-    i64 ax = (i64{x1} + y1) * 32 + 32, ay = g_map.originY + (i64{y1} - x1) * 16 + 16;
-    i64 bx = (i64{x2} + y2) * 32 + 32, by = g_map.originY + (i64{y2} - x2) * 16 + 16;
+    const WorldPixel a = g_map.CellToPixel(x1, y1), b = g_map.CellToPixel(x2, y2);
+    i64 ax = i64{a.x} + 32, ay = i64{a.y} + 16;
+    i64 bx = i64{b.x} + 32, by = i64{b.y} + 16;
     int d = 0;
     if (ax > bx) {
         std::swap(ax, bx);
@@ -245,5 +246,5 @@ i32 ActorsNextDue(i32 latest) {
     if (g_untilDue == actors::Now::kNoneRunning) return latest;
     const i32 due =
         static_cast<i32>(static_cast<u32>(g_lastStepTime) + static_cast<u32>(g_untilDue));
-    return app::ClockDiff(due, latest) < 0 ? due : latest;
+    return ClockDiff(due, latest) < 0 ? due : latest;
 }

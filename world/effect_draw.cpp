@@ -55,8 +55,9 @@ void DrawEffects() {
         if (e.inUse != 1) continue;
         const CAnimation* a = FindAnimation(FindSpriteSet(e.spriteSet), e.anim);
         // The cell's left vertex and the flying position on the screen.
-        const i32 cellX = (e.x + e.y) * 32 - camX;
-        const i32 cellY = g_map.originY + (e.y - e.x) * 16 - camY;
+        const WorldPixel cell = g_map.CellToPixel(e.x, e.y);
+        const i32 cellX = cell.x - camX;
+        const i32 cellY = cell.y - camY;
         const i32 pixX = static_cast<i32>(e.pixelX) - camX;
         const i32 pixY = static_cast<i32>(e.pixelY) - camY;
         switch (static_cast<EffectKind>(e.kind)) {

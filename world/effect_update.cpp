@@ -19,7 +19,7 @@ void FreeAtTop(u32 slot) {
 
 // The next frame is due: it is taken and the stamp moves on.
 bool NextFrame(EffectInfo& e, i32 now) {
-    if (!app::ClockPassed(now, e.frameStamp, e.frameInterval)) return false;
+    if (!ClockPassed(now, e.frameStamp, e.frameInterval)) return false;
     e.frame = static_cast<u16>(e.frame + 1);
     e.frameStamp = now;
     return true;
@@ -33,7 +33,7 @@ void HitSplash(u32 slot, EffectInfo& e, i32 now) {
 }
 
 void GroundMark(u32 slot, EffectInfo& e, i32 now) {
-    if (!app::ClockPassed(now, e.frameStamp, effects::kGroundMarkLife)) return;
+    if (!ClockPassed(now, e.frameStamp, effects::kGroundMarkLife)) return;
     Free(slot);
     // The cell is cleared only while it still holds this mark: an
     // animation-0 mark is stored as 0, and another mark may have been made
@@ -44,7 +44,7 @@ void GroundMark(u32 slot, EffectInfo& e, i32 now) {
 }
 
 void Arrow(u32 slot, EffectInfo& e, i32 now) {
-    if (!app::ClockPassed(now, e.frameStamp, e.stepInterval)) return;
+    if (!ClockPassed(now, e.frameStamp, e.stepInterval)) return;
     e.stepIndex += 1;
     if (e.stepIndex > e.stepCount) {
         Free(slot);
@@ -56,7 +56,7 @@ void Arrow(u32 slot, EffectInfo& e, i32 now) {
 }
 
 void DamageNumber(u32 slot, EffectInfo& e, i32 now) {
-    if (!app::ClockPassed(now, e.frameStamp, 60)) return;
+    if (!ClockPassed(now, e.frameStamp, 60)) return;
     e.stepIndex += 1;
     if (e.stepIndex > e.stepCount) Free(slot);
     e.frameStamp = now;
@@ -105,7 +105,7 @@ void SpellInFlight(u32 slot, EffectInfo& e, i32 now) {
         else
             e.glowFrame = static_cast<u16>(e.glowFrame >= 3 ? 2 : e.glowFrame + 1);
     }
-    if (e.landed != 0 || !app::ClockPassed(now, e.stepStamp, e.stepInterval)) return;
+    if (e.landed != 0 || !ClockPassed(now, e.stepStamp, e.stepInterval)) return;
     e.stepIndex += 1;
     if (e.stepIndex > e.stepCount) {
         e.landed = 1;

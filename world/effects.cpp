@@ -173,9 +173,11 @@ int FindFreeEffectSlot() {
 void ComputeEffectFlight(int slot) {
     if (slot < 0 || slot >= kEffectCapacity) return;
     EffectInfo& e = g_effects[slot];
-    const i64 origin = g_map.originY;
-    i64 sx = (i64{e.x} + e.y) * 32, sy = origin + (i64{e.y} - e.x) * 16;
-    i64 tx = (i64{e.targetX} + e.targetY) * 32, ty = origin + (i64{e.targetY} - e.targetX) * 16;
+    // The cells are held to 16 bits, so their pixels fit 32 bits.
+    const WorldPixel from = g_map.CellToPixel(e.x, e.y);
+    const WorldPixel to = g_map.CellToPixel(e.targetX, e.targetY);
+    i64 sx = from.x, sy = from.y;
+    i64 tx = to.x, ty = to.y;
     e.stepDX = e.stepDY = 1.0;
     e.pixelX = static_cast<double>(sx);
     e.pixelY = static_cast<double>(sy);

@@ -127,7 +127,7 @@ void CMap::SetViewport(plat::WindowId, i32 style, i32 left, i32 top, i32 right, 
 int CMap::LoadTiles(std::string_view path) {
     std::FILE* f = plat::OpenFile(path, "rb");
     if (!f) {
-        app::ReportFileFault(path, "cannot be opened (the ground tiles)");
+        ReportFileFault(path, "cannot be opened (the ground tiles)");
         return -1;
     }
     std::memset(tileHeader, 0, sizeof tileHeader);
@@ -183,9 +183,9 @@ void CMap::BuildRegionMap() {
             if (set != 0) {
                 CAnimation* a = FindAnimation(SpriteSet(set), ObjectAnimation(v));
                 if (a && a->frameCount > 0) {
-                    const i32 x0 = (x + y) * 32 + a->offsetX;
-                    const i32 y0 = originY + y * 16 - x * 16 + a->offsetY;
-                    StampRegion(a->frames[0], x0, y0, a->frameTokens[0], region);
+                    const WorldPixel at = CellToPixel(x, y);
+                    StampRegion(a->frames[0], at.x + a->offsetX, at.y + a->offsetY,
+                                a->frameTokens[0], region);
                 }
             }
             regionGrid[cell] = region;

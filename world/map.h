@@ -51,6 +51,11 @@ constexpr u32 kMonsterCodeBase = 0x20000;
 // clamped to the 640 x 480 screen.
 u32 PickGridCodeAt(const u32* grid, i32 x, i32 y);
 
+// A world pixel (see CMap::CellToPixel).
+struct WorldPixel {
+    i32 x, y;
+};
+
 struct TileRow {
     i32 left;   // first pixel of the row within the 64-pixel diamond
     i32 bytes;  // row length in bytes (2 per pixel)
@@ -76,6 +81,9 @@ class CMap {
     void ClearLayers();
     // The cell under world pixel (px, py), clamped to the map's edges.
     i32 PixelToCell(i32 px, i32 py) const;
+    // The world pixel of cell (x, y): the left vertex of its ground diamond,
+    // which PixelToCell takes back to the cell.
+    WorldPixel CellToPixel(i32 x, i32 y) const { return {(x + y) * 32, originY + (y - x) * 16}; }
     // Fills regionGrid from regionSource and the bodies of the objects.
     void BuildRegionMap();
     // Marks the cell under every 16th opaque pixel (counted along its rows)

@@ -168,8 +168,9 @@ void CMap::DrawEffectGlows(u16* dst, i32 pitch) {
     for (i32 i = 0; i < count; ++i) {
         const EffectInfo* e = effects[i];
         if (!e || e->inUse != 1) continue;
-        const i32 wx = (e->x + e->y) * 32 - camX;
-        const i32 wy = originY + (e->y - e->x) * 16 - camY;
+        const WorldPixel at = CellToPixel(e->x, e->y);
+        const i32 wx = at.x - camX;
+        const i32 wy = at.y - camY;
         if (e->kind == 256) {
             const CAnimation* a = FindAnimation(SpriteSet(e->glowSet), e->glowAnim);
             if (!a) continue;
@@ -335,8 +336,9 @@ void CMap::Draw(u16* dst, i32 pitch) {
     // Screen position of a cell's left vertex; cells outside the map are skipped.
     auto at = [&](i32 row, i32 col, i32* wx, i32* wy) {
         if (!InMap(col, row)) return false;
-        *wx = (col + row) * 32 - camX;
-        *wy = originY + (row - col) * 16 - camY;
+        const WorldPixel at = CellToPixel(col, row);
+        *wx = at.x - camX;
+        *wy = at.y - camY;
         return true;
     };
     auto ground = [&](i32 band) {

@@ -166,12 +166,12 @@ bool LoadSpriteSetFile(int group, int number, std::string_view path) {
     bool opened = false;
     const std::string bytes = ReadFileOrEmpty(path, &opened);
     if (!opened) {
-        app::ReportFileFault(path, "cannot be opened (an object file)");
+        ReportFileFault(path, "cannot be opened (an object file)");
         return false;
     }
     if (!set) return false;
     LoadSpriteSetBytes(*set, reinterpret_cast<const u8*>(bytes.data()), bytes.size(),
-                       app::IsRgb555(g_colorDepth));
+                       IsRgb555(g_colorDepth));
     return true;
 }
 
@@ -192,7 +192,7 @@ int LoadSpriteSetList(std::string_view folder) {
     bool opened = false;
     const std::string list = ReadFileOrEmpty(listPath, &opened);
     if (!opened) {
-        app::ReportFileFault(listPath, "cannot be opened; no object is loaded");
+        ReportFileFault(listPath, "cannot be opened; no object is loaded");
         return 0;
     }
     size_t at = 0;
@@ -221,7 +221,7 @@ int LoadSpriteSetList(std::string_view folder) {
 }
 
 void LoadObjectList() {
-    LoadSpriteSetList(app::InstallFile(""));
+    LoadSpriteSetList(InstallFile(""));
 }
 
 bool LoadWorldMapBytes(const u8* data, size_t size) {
@@ -278,12 +278,12 @@ bool LoadWorldMap(std::string_view path) {
     bool opened = false;
     const std::string bytes = ReadFileOrEmpty(path, &opened);
     if (!opened) {
-        app::ReportFileFault(path, "cannot be opened (the map file)");
+        ReportFileFault(path, "cannot be opened (the map file)");
         g_map.ClearLayers();
         return false;
     }
     if (!LoadWorldMapBytes(reinterpret_cast<const u8*>(bytes.data()), bytes.size())) {
-        app::ReportFileFault(path, "is a map file without a usable size");
+        ReportFileFault(path, "is a map file without a usable size");
         g_map.ClearLayers();
         return false;
     }
@@ -291,5 +291,5 @@ bool LoadWorldMap(std::string_view path) {
 }
 
 void LoadWorldMap() {
-    LoadWorldMap(app::InstallFile("\\Map\\벨모라.lmf"));
+    LoadWorldMap(InstallFile("\\Map\\벨모라.lmf"));
 }

@@ -24,7 +24,7 @@ constexpr i32 kMapVersionNoRegions = 0x101;
 // Longest file name an objlist.txt record may give; longer names are cut.
 constexpr int kObjectNameMax = 99;
 
-// The loading progress (g_loadProgress) is in app/game_state.h; each listed
+// The loading progress (g_loadProgress) is in core/game_state.h; each listed
 // object file adds 0.3.
 
 // objlist.txt and the object files it names, into the sprite-set table.

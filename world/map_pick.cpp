@@ -44,8 +44,9 @@ void CMap::BuildPickGrid() {
                 if (!InMap(col, row)) continue;
                 const u32 k = actorGrid[CellIndex(col, row)];
                 if (k == 0) continue;
-                const i32 wx = (col + row) * 32 - camX;
-                const i32 wy = originY + (row - col) * 16 - camY;
+                const WorldPixel at = CellToPixel(col, row);
+                const i32 wx = at.x - camX;
+                const i32 wy = at.y - camY;
                 const u32 kind = k >> 16;
                 const u32 index = k & 0xFFFF;
                 if (kind == 0) {

@@ -15,7 +15,7 @@ void SetupMapViewport() {
 }
 
 void LoadGroundTiles() {
-    g_map.LoadTiles(app::InstallFile("\\tile\\tile.ltf"));
+    g_map.LoadTiles(InstallFile("\\tile\\tile.ltf"));
 }
 
 void FillMapPointerTables() {
@@ -29,10 +29,9 @@ void UpdateCamera(u8 panelLayout) {
     // the own character's.
     const CharInfo* me = FindOwnCharacter(g_map.ownCharIndex);
     if (!me) return;
-    const i32 x = me->tileX;
-    const i32 y = me->tileY;
-    float cx = static_cast<float>((x + y) * 32 + me->offX - 288);
-    const float cy = static_cast<float>(g_map.originY + (y - x) * 16 + me->offY - 208);
+    const WorldPixel at = g_map.CellToPixel(me->tileX, me->tileY);
+    float cx = static_cast<float>(at.x + me->offX - 288);
+    const float cy = static_cast<float>(at.y + me->offY - 208);
     if (panelLayout == 1) cx -= 160;
     if (panelLayout == 2) cx += 160;
     g_cameraX = cx;
@@ -40,7 +39,7 @@ void UpdateCamera(u8 panelLayout) {
 }
 
 void AdvanceMapAnimationTime(i32 stamp100) {
-    if (app::ClockDiff(stamp100, g_map.animStamp) > 0) g_map.animStamp = stamp100;
+    if (ClockDiff(stamp100, g_map.animStamp) > 0) g_map.animStamp = stamp100;
 }
 
 void SetMapPixelDepth(u8 depth) {
@@ -50,8 +49,7 @@ void SetMapPixelDepth(u8 depth) {
 void PlaceCameraOnOwnCharacter() {
     const CharInfo* me = FindOwnCharacter(g_map.ownCharIndex);
     if (!me) return;
-    const i32 x = me->tileX;
-    const i32 y = me->tileY;
-    g_cameraX = static_cast<float>((x + y) * 32 - 320);
-    g_cameraY = static_cast<float>(g_map.originY + (y - x) * 16 - 240);
+    const WorldPixel at = g_map.CellToPixel(me->tileX, me->tileY);
+    g_cameraX = static_cast<float>(at.x - 320);
+    g_cameraY = static_cast<float>(at.y - 240);
 }

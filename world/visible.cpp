@@ -56,8 +56,9 @@ void BuildVisibleSet() {
     const i32 camX = static_cast<i32>(map.viewPanel.scrollX);
     const i32 camY = static_cast<i32>(map.viewPanel.scrollY);
     auto light = [&](i32 owner, i32 tileX, i32 tileY, i32 offX, i32 offY, i32 size) {
-        const i32 sx = (tileX + tileY) * 32 + offX - camX + 32;
-        const i32 sy = map.originY + (tileY - tileX) * 16 + offY - camY;
+        const WorldPixel at = map.CellToPixel(tileX, tileY);
+        const i32 sx = at.x + offX - camX + 32;
+        const i32 sy = at.y + offY - camY;
         AddLightSource(owner, sx, sy, size, 0, 0);
     };
 

@@ -9,26 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "app/startup.h"
-#include "core/defs.h"
 #include "core/game_clock.h"
-#include "core/game_state.h"
-#include "core/install_settings.h"
-#include "core/player.h"
-#include "core/textconv.h"
-#include "display/bmp.h"
-#include "display/light.h"
-#include "display/screen_images.h"
 #include "display/sprite.h"
 #include "platform/platform.h"
 #include "world/map.h"
-#include "world/map_files.h"
-#include "world/map_setup.h"
 
 namespace {
 
@@ -74,31 +62,7 @@ bool Prepare() {
 // Game initialisation's loading steps, in order.
 void LoadEverything() {
     g_clock.Update();
-    ClearPlayerBlock();
-    for (int i = 0; i < 4; ++i) g_spellQuickSlots[i] = 255;
-    LoadCodeTable();
-    if (LoadNotice()) g_noticePresent = 1;
-    LoadGuildNames();
-    BuildCodeTableInverse();
-    SetupMapViewport();
-    BuildLevelTable();
-    BuildLightMasks();
-    g_bmpLoader.LoadBmp(app::InstallFile("\\title.bmp"), &g_backdrop);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\colorbar.bmp"), &g_colorBar);
-    g_bmpLoader.LoadBmp(app::InstallFile("\\mun-col.bmp"), &g_guildColorImage);
-    g_loadProgress = 1.0f;
-    LoadGameTables();
-    g_loadProgress = 3.0f;
-    g_cellColorImage.Recreate(640, 480);
-    g_savedFrame.Recreate(640, 480);
-    LoadObjectList();
-    g_loadProgress = 80.0f;
-    LoadGroundTiles();
-    g_loadProgress = 90.0f;
-    LoadWorldMap();
-    g_loadProgress = 100.0f;
-    std::memset(g_chatLines, 0, sizeof g_chatLines);
-    FillMapPointerTables();
+    LoadGameData(false);
 }
 
 void BM_LoadSampleKit(benchmark::State& state) {

@@ -44,7 +44,7 @@ TEST_F(LoadingStartupTest, ClosedDuringLoadingEndsBothThreadsAndTheProgram) {
     // backdrop still holds the title picture, not login.bmp.
     EXPECT_NE(g_fadeMode.load(), kFadeLoadingEnded);
     CSprite title;
-    g_bmpLoader.LoadBmp(app::InstallFile("\\title.bmp"), &title);
+    g_bmpLoader.LoadBmp(InstallFile("\\title.bmp"), &title);
     ASSERT_EQ(title.width, 640);
     ASSERT_EQ(g_backdrop.width, 640);
     EXPECT_EQ(std::memcmp(g_backdrop.pixels, title.pixels, 640 * 480 * 2), 0);

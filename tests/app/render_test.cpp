@@ -34,6 +34,7 @@
 #include "platform/headless.h"
 #include "platform/image.h"
 #include "platform/platform.h"
+#include "tests/support/golden.h"
 #include "tests/support/support.h"
 #include "ui/hangul_input.h"
 #include "ui/hover.h"
@@ -68,22 +69,7 @@ plat::Rgb8Image ToImage(const Frame& f, i32 w, i32 h, i32 pitch) {
 }
 
 void ExpectGolden(const std::string& name, const plat::Rgb8Image& drawn) {
-    const std::string stored =
-        std::string(VELMORA_SOURCE_DIR) + "/tests/app/golden/" + name + ".png";
-    if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(plat::WritePng(stored, drawn));
-        return;
-    }
-    plat::Rgb8Image want;
-    ASSERT_TRUE(plat::ReadPng(stored, &want)) << stored;
-    const std::string out = testsupport::OutputPath("frame_" + name + ".png");
-    plat::WritePng(out, drawn);
-    ASSERT_EQ(want.width, drawn.width);
-    ASSERT_EQ(want.height, drawn.height);
-    size_t differ = 0;
-    for (size_t i = 0; i < want.rgb.size(); i += 3)
-        differ += std::memcmp(&want.rgb[i], &drawn.rgb[i], 3) != 0;
-    EXPECT_EQ(differ, 0u) << "see tools/golden/png_diff.py " << stored << " " << out;
+    testsupport::ExpectGoldenPicture(drawn, "app", name);
 }
 
 // Text of the program's own encoding (Wansung, as the literals are compiled)
@@ -118,7 +104,7 @@ class RenderFrameTest : public ::testing::Test {
         g_font.LoadFonts();
         LoadCodeTable();
         BuildCodeTableInverse();
-        g_bmpLoader.LoadBmp(app::InstallFile("\\colorbar.bmp"), &g_colorBar);
+        g_bmpLoader.LoadBmp(InstallFile("\\colorbar.bmp"), &g_colorBar);
         ASSERT_EQ(g_colorBar.width, 200);
     }
     static void TearDownTestSuite() {

@@ -122,7 +122,7 @@ TEST_F(ChatLineTest, LongLinesAreCutWithoutSplittingACode) {
     Enter(line);
     ASSERT_EQ(g_sent.size(), 2u);
     EXPECT_EQ(g_sent[1][1], 59);
-    EXPECT_EQ(app::CutWithoutSplitting(line.data(), static_cast<int>(line.size()), 61), 61);
+    EXPECT_EQ(Cp949CutLength(line.data(), line.size(), 61), 61u);
 }
 
 TEST_F(ChatLineTest, GuildAndGroupRefusals) {

@@ -41,11 +41,11 @@ TEST(GameClock, StampsAdvanceOnlyAfterMoreThanTheirPeriod) {
 TEST(GameClock, ComparisonsHoldAcrossTheSignedBoundary) {
     const i32 before = 0x7FFFFFF0;                    // just below 2^31
     const i32 after = static_cast<i32>(0x80000010u);  // just past it
-    EXPECT_TRUE(app::ClockPassed(after, before, 4));  // 0x20 ms later
-    EXPECT_FALSE(app::ClockPassed(after, before, 0x20));
-    EXPECT_TRUE(app::ClockNotBefore(after, before));  // a deadline past the boundary
-    EXPECT_FALSE(app::ClockNotBefore(before, after));
-    EXPECT_TRUE(app::ClockPassed(1000000, 0, 100000));  // a zero stamp is long past
+    EXPECT_TRUE(ClockPassed(after, before, 4));       // 0x20 ms later
+    EXPECT_FALSE(ClockPassed(after, before, 0x20));
+    EXPECT_TRUE(ClockNotBefore(after, before));  // a deadline past the boundary
+    EXPECT_FALSE(ClockNotBefore(before, after));
+    EXPECT_TRUE(ClockPassed(1000000, 0, 100000));  // a zero stamp is long past
 }
 
 }  // namespace

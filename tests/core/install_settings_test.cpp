@@ -36,8 +36,8 @@ TEST_F(ServerSettingsTest, InstallPathOf49CharactersIsReadAnd50Refused) {
     EXPECT_EQ(GetInstallPath(out), 0);
     // A failure gives the current folder, never the root of the filesystem.
     EXPECT_STREQ(out, ".");
-    EXPECT_EQ(app::InstallFile("\\edit.cfg"), ".\\edit.cfg");
-    EXPECT_EQ(plat::ResolvePath(app::InstallFile("\\edit.cfg")), "edit.cfg");
+    EXPECT_EQ(InstallFile("\\edit.cfg"), ".\\edit.cfg");
+    EXPECT_EQ(plat::ResolvePath(InstallFile("\\edit.cfg")), "edit.cfg");
 }
 
 // Every way the install folder cannot be read gives "." and says why on
@@ -69,7 +69,7 @@ TEST_F(ServerSettingsTest, UnreadableInstallFolderSaysWhyOnce) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(GetInstallPath(out), 0) << c.name;
         EXPECT_STREQ(out, ".") << c.name;
-        EXPECT_EQ(app::InstallFile("\\jotowan.dat"), ".\\jotowan.dat") << c.name;
+        EXPECT_EQ(InstallFile("\\jotowan.dat"), ".\\jotowan.dat") << c.name;
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.said), std::string::npos) << c.name << ": " << err;
         EXPECT_NE(err.find("looked for in the current folder"), std::string::npos) << err;
@@ -121,9 +121,9 @@ TEST_F(ServerSettingsTest, MissingValuesAreNamed) {
 TEST(LinuxPath, AbsoluteWithSlashesAndUtf8) {
     char cwd[4096];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    EXPECT_EQ(app::LinuxPath(".\\Map\\벨모라.lmf"),
+    EXPECT_EQ(LinuxPath(".\\Map\\벨모라.lmf"),
               std::string(cwd) + reinterpret_cast<const char*>(u8"/Map/벨모라.lmf"));
-    EXPECT_EQ(app::LinuxPath("/opt/v\\audio\\hand.WAV"), "/opt/v/audio/hand.WAV");
+    EXPECT_EQ(LinuxPath("/opt/v\\audio\\hand.WAV"), "/opt/v/audio/hand.WAV");
 }
 
 TEST_F(ServerSettingsTest, ServerEntries) {

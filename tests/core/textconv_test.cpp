@@ -128,6 +128,31 @@ TEST(CodeTable, PairFFFFStaysInsideTheTable) {
     g_codeTable[kCodeTableEntries - 1] = 0;
 }
 
+TEST(Cp949Cut, NeverEndsInsideACharacter) {
+    // 가 is B0 A1; the second byte of a character may itself be 0x80 or more.
+    struct Case {
+        const char* text;
+        size_t limit;
+        size_t cut;
+    } cases[] = {
+        {"abcdef", 4, 4},                    // plain bytes: cut at the limit
+        {"ab\xB0\xA1", 60, 4},               // within the limit: whole
+        {"ab\xB0\xA1xy", 3, 2},              // the character would pass the limit
+        {"ab\xB0\xA1xy", 4, 4},              // it ends on the limit
+        {"a\xB0\xA1", 2, 1},                 // half a character is not taken
+        {"\xB0\xA1\xB0\xA1\xB0\xA1", 5, 4},  // trail bytes from 0x80 up lead nothing
+        {"\xB0\xB0\xB0\xB0", 3, 2},          // not even when they equal a lead
+        {"ab\xB0", 4, 3},                    // a lone last lead with room for its pair
+        {"ab\xB0", 3, 2},                    // ... and without it
+        {"abc", 0, 0},
+        {"", 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Cp949CutLength(c.text, std::strlen(c.text), c.limit), c.cut) << c.limit;
+    }
+}
+
 TEST(CodeTable, MissingOrShortFileLeavesZeros) {
     std::string dir = testsupport::TempDir();
     ASSERT_TRUE(plat::SettingsWriteFile(dir + "/velmora.reg", {{"Path", dir}}));

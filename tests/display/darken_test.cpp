@@ -338,7 +338,7 @@ TEST_F(DarkeningPassTest, AStoredDepthOtherThan15DarkensAsRgb565) {
         RunDarkeningPass(1);
         EXPECT_EQ(screen.at(10, 10), c.want) << "depth " << int(c.depth);
         EXPECT_EQ(g_lightLevels[0], 0);
-        EXPECT_EQ(app::IsRgb555(c.depth), c.depth == 15);
+        EXPECT_EQ(IsRgb555(c.depth), c.depth == 15);
     }
 }
 

@@ -94,7 +94,7 @@ TEST_F(DisplayTest, LevelsAbove100AreClamped) {
     EXPECT_EQ(g_sfxVolume, 100);
     EXPECT_EQ(g_musicVolume, 100);
     EXPECT_EQ(EditCfg(), (std::vector<u8>{16, 100, 100}));
-    EXPECT_EQ(app::LevelToVolume(200), 0);
+    EXPECT_EQ(LevelToVolume(200), 0);
 }
 
 TEST_F(DisplayTest, SaveSettingsStoresTheDetectedFormatAndTheLevels) {

@@ -420,4 +420,47 @@ TEST_F(CommandTest, TheTargetLookupStaysInsideThePickGrid) {
     }
 }
 
+// The chat record: kind 1, the payload length, the payload, at least 10
+// bytes, nothing of what the buffer held before.
+TEST_F(CommandTest, ChatRecordBytes) {
+    struct Case {
+        u8 marker;
+        std::string text;
+        Bytes sent;
+    };
+    const std::string sixty(60, 'x');
+    Bytes long_line = {1, 60};
+    long_line.insert(long_line.end(), sixty.begin(), sixty.end());
+    const Case cases[] = {
+        {0, "abc", {1, 3, 'a', 'b', 'c', 0, 0, 0, 0, 0}},
+        {'~', "1234567", {1, 8, '~', '1', '2', '3', '4', '5', '6', '7'}},
+        {'~', "12345678", {1, 9, '~', '1', '2', '3', '4', '5', '6', '7', '8'}},
+        // A whisper payload: '@', the addressee's index 300, the text.
+        {0, "@\x2C\x01hi", {1, 5, '@', 0x2C, 0x01, 'h', 'i', 0, 0, 0}},
+        {0, sixty, long_line},
+        {0, "", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        g_sent.clear();
+        std::memset(g_sendBuffer, 0xAA, sizeof g_sendBuffer);
+        SendChatMessage(c.marker, c.text.data(), static_cast<int>(c.text.size()));
+        ASSERT_EQ(g_sent.size(), 1u);
+        EXPECT_EQ(g_sent[0], c.sent);
+    }
+    // Refused for nobody: the chat line goes out while the own character dies.
+    g_characters[kMe].state = 4;
+    g_sent.clear();
+    SendChatMessage(0, "hi", 2);
+    EXPECT_EQ(g_sent.size(), 1u);
+}
+
+TEST_F(CommandTest, LobbyCommandIsBuiltNotSent) {
+    std::memset(g_sendBuffer, 0xAA, sizeof g_sendBuffer);
+    BuildLobbyCommand(4, 2);
+    EXPECT_TRUE(g_sent.empty());
+    EXPECT_EQ(Bytes(g_sendBuffer, g_sendBuffer + kCommandSize), Command(2, 0x6F, 4, {2, 0, 0, 0}));
+    for (int i = kCommandSize; i < 100; ++i) ASSERT_EQ(g_sendBuffer[i], 0) << i;
+}
+
 }  // namespace

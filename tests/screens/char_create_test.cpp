@@ -57,7 +57,7 @@ class CharCreateTest : public screentest::ScreenTest {
   protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        g_bmpLoader.LoadBmp(app::InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
+        g_bmpLoader.LoadBmp(InstallFile("\\createcaric.bmp"), &g_creationBackdrop);
     }
     void Enter(const std::vector<std::string>& switches = {}) {
         StartGameServer(switches, kAccounts);
@@ -167,13 +167,15 @@ TEST_F(CharCreateTest, AReplyThatComesAfterTheNextRequestIsTakenForItsAnswer) {
     k.Type("taken").Key(plat::kVkReturn).Wait(300).Click(kDismissX, kDismissY).Wait(100);
     k.Type("abcd").Key(plat::kVkReturn);
     EXPECT_EQ(Run(k, 300000), 1);
+    // The server answers "taken" after sending the held answer, which may
+    // already have ended the screen: its line can come a moment later.
+    ASSERT_TRUE(game_->WaitForLog("name taken result -201"));
     EXPECT_EQ(CountLog(*game_, "name late result 1"), 1);
     EXPECT_EQ(CountLog(*game_, "name taken result -201"), 1);
     EXPECT_EQ(CountLog(*game_, "| create"), 2);
     EXPECT_EQ(g_inputEnabled, 0);
     // The answer to "taken" waits in the socket: the next request drops it,
     // so the list that follows is read from its first byte.
-    ASSERT_TRUE(game_->WaitForLog("name taken result -201"));
     usleep(100 * 1000);
     SendLobbyRequest(kLobbyList);
     CharacterList list{};

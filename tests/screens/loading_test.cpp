@@ -21,6 +21,7 @@
 #include "platform/image.h"
 #include "platform/platform.h"
 #include "screens/loading.h"
+#include "tests/support/golden.h"
 #include "tests/support/support.h"
 #include "world/map_setup.h"
 
@@ -59,7 +60,7 @@ class LoadingScreenTest : public ::testing::Test {
         ASSERT_EQ(InitDisplay(w), kOk);
         ASSERT_TRUE(LockSurfaces());
         SetupMapViewport();
-        g_bmpLoader.LoadBmp(app::InstallFile("\\title.bmp"), &g_backdrop);
+        g_bmpLoader.LoadBmp(InstallFile("\\title.bmp"), &g_backdrop);
         ASSERT_EQ(g_backdrop.width, 640);
         ASSERT_EQ(g_backdrop.height, 480);
         g_seen.clear();
@@ -84,24 +85,8 @@ class LoadingScreenTest : public ::testing::Test {
 };
 
 void ExpectGolden(const std::string& name, const std::vector<u16>& frame) {
-    const plat::Rgb8Image drawn =
-        plat::ToRgb8(frame.data(), 640, 480, 640, plat::PixelFormat::Rgb565);
-    const std::string stored =
-        std::string(VELMORA_SOURCE_DIR) + "/tests/screens/golden/" + name + ".png";
-    if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(plat::WritePng(stored, drawn));
-        return;
-    }
-    plat::Rgb8Image want;
-    ASSERT_TRUE(plat::ReadPng(stored, &want)) << stored;
-    const std::string out = testsupport::OutputPath(name + ".png");
-    plat::WritePng(out, drawn);
-    ASSERT_EQ(want.width, drawn.width);
-    ASSERT_EQ(want.height, drawn.height);
-    size_t differ = 0;
-    for (size_t i = 0; i < want.rgb.size(); i += 3)
-        differ += std::memcmp(&want.rgb[i], &drawn.rgb[i], 3) != 0;
-    EXPECT_EQ(differ, 0u) << "see tools/golden/png_diff.py " << stored << " " << out;
+    testsupport::ExpectGoldenPicture(
+        plat::ToRgb8(frame.data(), 640, 480, 640, plat::PixelFormat::Rgb565), "screens", name);
 }
 
 TEST_F(LoadingScreenTest, ProgressBarFollowsTheProgress) {

@@ -119,7 +119,7 @@ class ReturnTest : public screentest::ScreenTest {
         // The last frame drawn: the title picture on the left, white on the
         // right, a black band across.
         CSprite title;
-        g_bmpLoader.LoadBmp(app::InstallFile("\\title.bmp"), &title);
+        g_bmpLoader.LoadBmp(InstallFile("\\title.bmp"), &title);
         ASSERT_EQ(title.width, 640);
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)

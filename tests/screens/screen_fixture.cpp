@@ -25,6 +25,7 @@
 #include "screens/net_clients.h"
 #include "screens/world_entry.h"
 #include "sound/sound_table.h"
+#include "tests/support/golden.h"
 #include "tests/support/support.h"
 #include "ui/hangul_input.h"
 #include "ui/input_state.h"
@@ -238,23 +239,8 @@ void ScreenTest::ExpectGolden(const std::string& name) const {
 
 void ExpectGoldenFrame(const std::vector<u16>& f, const std::string& name) {
     ASSERT_EQ(f.size(), 640u * 480u);
-    const plat::Rgb8Image drawn = plat::ToRgb8(f.data(), 640, 480, 640, plat::PixelFormat::Rgb565);
-    const std::string stored =
-        std::string(VELMORA_SOURCE_DIR) + "/tests/screens/golden/" + name + ".png";
-    const std::string out = testsupport::OutputPath("screen_" + name + ".png");
-    plat::WritePng(out, drawn);
-    if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(plat::WritePng(stored, drawn));
-        return;
-    }
-    plat::Rgb8Image want;
-    ASSERT_TRUE(plat::ReadPng(stored, &want)) << stored;
-    ASSERT_EQ(want.width, drawn.width);
-    ASSERT_EQ(want.height, drawn.height);
-    size_t differ = 0;
-    for (size_t i = 0; i < want.rgb.size(); i += 3)
-        differ += std::memcmp(&want.rgb[i], &drawn.rgb[i], 3) != 0;
-    EXPECT_EQ(differ, 0u) << "see tools/golden/png_diff.py " << stored << " " << out;
+    testsupport::ExpectGoldenPicture(
+        plat::ToRgb8(f.data(), 640, 480, 640, plat::PixelFormat::Rgb565), "screens", name);
 }
 
 std::vector<u16> Drawn(const std::vector<u16>& under, int set, int anim, int frame, int x, int y) {

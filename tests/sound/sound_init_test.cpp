@@ -177,7 +177,7 @@ TEST_F(SoundStartup, TheDiskDeviceHearsAnEffectAtItsLevel) {
     g_sound->Play(83, 0, 100);
     for (int i = 0; i < 100 && plat::SoundIsPlaying(press); ++i) plat::Sleep(10);
     plat::Sleep(300);
-    g_sound->masterVolume = app::LevelToVolume(100);
+    g_sound->masterVolume = LevelToVolume(100);
     g_sound->Play(83, 0, 100);
     for (int i = 0; i < 100 && plat::SoundIsPlaying(press); ++i) plat::Sleep(10);
     plat::Sleep(100);

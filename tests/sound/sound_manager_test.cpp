@@ -46,7 +46,7 @@ TEST_F(SoundManager, PlayVolumeCombinesTheEffectLevel) {
     int slot = m.LoadWave("기본음.WAV", kSoundControlFlags);
     ASSERT_EQ(slot, 0);
     for (const Case& c : cases) {
-        m.masterVolume = app::LevelToVolume(c.level);
+        m.masterVolume = LevelToVolume(c.level);
         std::size_t mark = plat::SoundLog().size();
         EXPECT_EQ(m.Play(slot, 0, c.volume), 1);
         EXPECT_EQ(plat::SoundGetVolume(m.slots[slot].buffer), c.expected)

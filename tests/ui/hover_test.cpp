@@ -23,7 +23,7 @@ class HoverTest : public TradeFixture {
   protected:
     static void SetUpTestSuite() {
         TradeFixture::SetUpTestSuite();
-        g_bmpLoader.LoadBmp(app::InstallFile("\\mun-col.bmp"), &g_guildColorImage);
+        g_bmpLoader.LoadBmp(InstallFile("\\mun-col.bmp"), &g_guildColorImage);
         ASSERT_TRUE(g_map.Resize(64));
     }
     void SetUp() override {

@@ -142,6 +142,11 @@ TEST_F(Keys, PageKeysOpenCloseAndSwitchThePagesAndPlaceTheChat) {
         {'E', {2, 0, 3}, {3, 1, 3}},
         {'E', {3, 1, 3}, {2, 1, 3}},
         {'E', {3, 4, 0}, {3, 1, 0}},
+        // A stored value that is no layout is left alone; the page changes.
+        {'C', {7, 2, 0}, {7, 0, 0}},
+        {'I', {4, 0, 3}, {4, 0, 0}},
+        {'M', {255, 0, 0}, {255, 0, 3}},
+        {'E', {7, 0, 0}, {7, 1, 0}},
         // Keypad keys share codes with lower-case letters but open nothing.
         {0x63, {0, 2, 0}, {0, 2, 0}},
         {0x69, {0, 0, 3}, {0, 0, 3}},

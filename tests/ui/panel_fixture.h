@@ -31,6 +31,7 @@
 #include "platform/platform.h"
 #include "platform/sound.h"
 #include "sound/sound_table.h"
+#include "tests/support/golden.h"
 #include "tests/support/support.h"
 #include "ui/hover.h"
 #include "ui/input_state.h"
@@ -85,7 +86,7 @@ class PanelFixture : public ::testing::Test {
         g_font.LoadFonts();
         LoadCodeTable();
         BuildCodeTableInverse();
-        g_bmpLoader.LoadBmp(app::InstallFile("\\colorbar.bmp"), &g_colorBar);
+        g_bmpLoader.LoadBmp(InstallFile("\\colorbar.bmp"), &g_colorBar);
         ResetRecordTables();
         LoadGameTables();
         BuildLevelTable();
@@ -220,23 +221,8 @@ class PanelFixture : public ::testing::Test {
 
     static void ExpectGolden(const std::string& name) {
         const std::vector<u16> f = Surface();
-        const plat::Rgb8Image drawn = plat::ToRgb8(f.data(), kW, kH, kW, plat::PixelFormat::Rgb565);
-        const std::string stored =
-            std::string(VELMORA_SOURCE_DIR) + "/tests/ui/golden/" + name + ".png";
-        const std::string out = testsupport::OutputPath("ui_" + name + ".png");
-        plat::WritePng(out, drawn);
-        if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
-            ASSERT_TRUE(plat::WritePng(stored, drawn));
-            return;
-        }
-        plat::Rgb8Image want;
-        ASSERT_TRUE(plat::ReadPng(stored, &want)) << stored;
-        ASSERT_EQ(want.width, drawn.width);
-        ASSERT_EQ(want.height, drawn.height);
-        size_t differ = 0;
-        for (size_t i = 0; i < want.rgb.size(); i += 3)
-            differ += std::memcmp(&want.rgb[i], &drawn.rgb[i], 3) != 0;
-        EXPECT_EQ(differ, 0u) << "see tools/golden/png_diff.py " << stored << " " << out;
+        testsupport::ExpectGoldenPicture(
+            plat::ToRgb8(f.data(), kW, kH, kW, plat::PixelFormat::Rgb565), "ui", name);
     }
 
     // The mouse at (x, y), for the left button or the right one.

@@ -14,6 +14,7 @@
 #include "display/display_setup.h"
 #include "display/light.h"
 #include "platform/image.h"
+#include "tests/support/golden.h"
 #include "tests/support/support.h"
 #include "tests/world/sim_fixture.h"
 #include "world/map_files.h"
@@ -666,23 +667,8 @@ class EffectsGoldenTest : public ::testing::Test {
         for (size_t b = 0; b < boxes.size(); ++b) EXPECT_GT(hits[b], 0) << "box " << b;
     }
     void ExpectGolden(const std::string& name) {
-        const std::vector<u8> drawn = Rgb(screen, kW, kH, 640);
-        const std::string stored =
-            std::string(VELMORA_SOURCE_DIR) + "/tests/world/golden/" + name + ".png";
-        if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
-            ASSERT_TRUE(plat::WritePng(stored, plat::Rgb8Image{kW, kH, drawn}));
-            return;
-        }
-        plat::Rgb8Image want;
-        ASSERT_TRUE(plat::ReadPng(stored, &want)) << stored;
-        const std::string out = testsupport::OutputPath("map_" + name + ".png");
-        plat::WritePng(out, plat::Rgb8Image{kW, kH, drawn});
-        ASSERT_EQ(want.width, kW);
-        ASSERT_EQ(want.height, kH);
-        size_t differ = 0;
-        for (size_t i = 0; i < drawn.size(); i += 3)
-            differ += std::memcmp(&want.rgb[i], &drawn[i], 3) != 0;
-        EXPECT_EQ(differ, 0u) << "see tools/golden/png_diff.py " << stored << " " << out;
+        testsupport::ExpectGoldenPicture(plat::Rgb8Image{kW, kH, Rgb(screen, kW, kH, 640)}, "world",
+                                         name);
     }
 
     std::vector<u16> screen, mapPass;

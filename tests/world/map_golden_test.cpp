@@ -19,6 +19,7 @@
 #include "display/darken.h"
 #include "display/light.h"
 #include "display/sprite.h"
+#include "tests/support/golden.h"
 #include "tests/support/support.h"
 #include "world/map.h"
 #include "world/map_files.h"
@@ -170,23 +171,9 @@ class MapGoldenTest : public ::testing::Test {
 
     void ExpectGolden(const std::string& name) {
         g_map.Draw(screen.data(), 640);
-        const Image drawn = FromScreen(screen, 640, 16);
-        const std::string stored =
-            std::string(VELMORA_SOURCE_DIR) + "/tests/world/golden/" + name + ".png";
-        if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
-            ASSERT_TRUE(WritePicture(stored, drawn));
-            return;
-        }
-        Image want;
-        ASSERT_TRUE(ReadPicture(stored, &want)) << stored;
-        const std::string out = testsupport::OutputPath("map_" + name + ".png");
-        WritePicture(out, drawn);
-        ASSERT_EQ(want.width, drawn.width);
-        ASSERT_EQ(want.height, drawn.height);
-        size_t differ = 0;
-        for (size_t i = 0; i < want.rgb.size(); i += 3)
-            differ += std::memcmp(&want.rgb[i], &drawn.rgb[i], 3) != 0;
-        EXPECT_EQ(differ, 0u) << "see tools/golden/png_diff.py " << stored << " " << out;
+        Image drawn = FromScreen(screen, 640, 16);
+        testsupport::ExpectGoldenPicture(
+            plat::Rgb8Image{drawn.width, drawn.height, std::move(drawn.rgb)}, "world", name);
     }
 
     std::vector<u16> screen;

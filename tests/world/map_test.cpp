@@ -39,6 +39,31 @@ TEST_F(MapTest, PixelToCellFindsEveryCellFromItsLeftVertex) {
     }
 }
 
+TEST_F(MapTest, CellToPixelIsTheLeftVertexThatPixelToCellTakesBack) {
+    ASSERT_TRUE(g_map.Resize(8));  // originY 128
+    struct Case {
+        i32 x, y, px, py;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 128},  {1, 0, 32, 112},  // a column to the right: 32 right, 16 up
+        {0, 1, 32, 144},                   // a row down: 32 right, 16 down
+        {7, 0, 224, 16}, {0, 7, 224, 240}, {7, 7, 448, 128}, {3, 5, 256, 160},
+    };
+    for (const Case& c : cases) {
+        const WorldPixel p = g_map.CellToPixel(c.x, c.y);
+        EXPECT_EQ(p.x, c.px) << c.x << "," << c.y;
+        EXPECT_EQ(p.y, c.py) << c.x << "," << c.y;
+    }
+    for (i32 side : {1, 5, 13, 1000}) {
+        ASSERT_TRUE(g_map.Resize(side));
+        for (i32 y = 0; y < side; y += 1 + side / 50)
+            for (i32 x = 0; x < side; x += 1 + side / 50) {
+                const WorldPixel p = g_map.CellToPixel(x, y);
+                ASSERT_EQ(g_map.PixelToCell(p.x, p.y), y * side + x)
+                    << side << " " << x << "," << y;
+            }
+    }
+}
 TEST_F(MapTest, PixelToCellClampsOnAllFourSides) {
     ASSERT_TRUE(g_map.Resize(8));
     const i32 o = g_map.originY;

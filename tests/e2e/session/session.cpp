@@ -13,6 +13,7 @@
 
 #include "display/sprite.h"
 #include "platform/clock.h"
+#include "tests/support/golden.h"
 #include "tests/support/support.h"
 #include "world/map_files.h"
 
@@ -232,22 +233,7 @@ void ExpectGolden(const std::string& name, const std::string& shot, const std::v
                 u8* p = &drawn.rgb[(size_t(y) * drawn.width + x) * 3];
                 p[0] = 255, p[1] = 0, p[2] = 255;
             }
-    const std::string stored =
-        std::string(VELMORA_SOURCE_DIR) + "/tests/e2e/golden/" + name + ".png";
-    const std::string out = testsupport::OutputPath("session_" + name + ".png");
-    plat::WritePng(out, drawn);
-    if (std::getenv("VELMORA_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(plat::WritePng(stored, drawn));
-        return;
-    }
-    plat::Rgb8Image want;
-    ASSERT_TRUE(plat::ReadPng(stored, &want)) << stored;
-    ASSERT_EQ(want.width, drawn.width);
-    ASSERT_EQ(want.height, drawn.height);
-    size_t differ = 0;
-    for (size_t i = 0; i < want.rgb.size(); i += 3)
-        differ += std::memcmp(&want.rgb[i], &drawn.rgb[i], 3) != 0;
-    EXPECT_EQ(differ, 0u) << name << ": see tools/golden/png_diff.py " << stored << " " << out;
+    testsupport::ExpectGoldenPicture(drawn, "e2e", name);
 }
 
 std::set<u16> SolidColours(const std::string& folder, const std::string& name) {
