@@ -120,6 +120,7 @@ bool IsOwnCharacter(i64 index);
 // ignores the actor.
 bool IsDyingOrDead(const CharInfo& c);
 bool IsDyingOrDead(const MonsterInfo& m);
+// Dead (44) alone: the map mouse still takes a dying character's clicks.
 bool IsDead(const CharInfo& c);
 
 // ---- What the server's records hand over -----------------------------------
