@@ -336,11 +336,7 @@ int CPatchLink::GetUpdateInfo(unsigned long version, _UPDATE_INFO* info) {
             std::memset(info, 0, sizeof(*info));
             return -1;
         }
-        const int result =
-            patchlink::ParseFileList(body, n, std::uint32_t(version), info, &s->failure);
-        if (result < 0 && s->failure.empty())
-            s->failure = "the server refused it (result " + std::to_string(result) + ")";
-        return result;
+        return patchlink::ParseFileList(body, n, std::uint32_t(version), info, &s->failure);
     } catch (...) {
         return -1;
     }

@@ -249,35 +249,8 @@ class HeadlessBackend : public internal::BackendOps {
         }
         for (const ScriptEvent& e : due) Run(e);
     }
-    bool AdvanceIdle() override {
-        std::vector<ScriptEvent> due;
-        {
-            std::lock_guard<std::mutex> lk(g_mu);
-            if (g_next >= g_script.size()) return false;
-            u32 now = TimeGetTime();
-            if (static_cast<i32>(g_script[g_next].at - now) > 0)
-                SetVirtualClock(g_script[g_next].at);
-            due = Due(TimeGetTime());
-            PaceWhenScriptOver();
-        }
-        for (const ScriptEvent& e : due) Run(e);
-        return true;
-    }
-    bool AdvanceUntil(u32 time) override {
-        std::vector<ScriptEvent> due;
-        {
-            std::lock_guard<std::mutex> lk(g_mu);
-            if (g_next >= g_script.size()) return false;
-            const u32 now = TimeGetTime();
-            const u32 next = g_script[g_next].at;
-            const u32 to = static_cast<i32>(next - time) < 0 ? next : time;
-            if (static_cast<i32>(to - now) > 0) SetVirtualClock(to);
-            due = Due(TimeGetTime());
-            PaceWhenScriptOver();
-        }
-        for (const ScriptEvent& e : due) Run(e);
-        return true;
-    }
+    bool AdvanceIdle() override { return MoveOn(nullptr); }
+    bool AdvanceUntil(u32 time) override { return MoveOn(&time); }
     // Only a loop on the thread that drives the clock moves it.
     void IdleTurn() override {
         if (internal::IsVirtualClockDriver()) AdvanceVirtualClock(1);
@@ -290,6 +263,26 @@ class HeadlessBackend : public internal::BackendOps {
         g_logging = false;
         g_paceAfterScript = false;
         UseVirtualClock(false);
+    }
+
+  private:
+    // Moves the virtual clock on to the next scripted event, or to `limit`
+    // where that comes first, and runs what is due; false when the script
+    // is over.
+    bool MoveOn(const u32* limit) {
+        std::vector<ScriptEvent> due;
+        {
+            std::lock_guard<std::mutex> lk(g_mu);
+            if (g_next >= g_script.size()) return false;
+            const u32 now = TimeGetTime();
+            const u32 next = g_script[g_next].at;
+            const u32 to = limit && static_cast<i32>(next - *limit) >= 0 ? *limit : next;
+            if (static_cast<i32>(to - now) > 0) SetVirtualClock(to);
+            due = Due(TimeGetTime());
+            PaceWhenScriptOver();
+        }
+        for (const ScriptEvent& e : due) Run(e);
+        return true;
     }
 };
 

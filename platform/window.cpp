@@ -464,7 +464,7 @@ bool WaitMessageUntil(u32 time) {
         if (internal::BackendOps* ops = internal::Ops()) ops->Pump();
         lk.lock();
         RunSendsLocked(lk);
-        if (!g_queue.empty() || g_quit || g_wakeUp || gen != g_wakeGeneration) {
+        if (woken()) {
             g_wakeUp = false;
             result = true;
             break;
