@@ -101,16 +101,18 @@ std::string PatchPath(const char* name) {
 // The patch folder, made when it is missing; false, with why, when there is
 // none to write in.
 bool MakePatchFolder(std::string* why) {
-    const std::string folder = plat::ResolvePath(InstallFile("\\patch"));
+    const std::string path = InstallFile("\\patch");
+    const std::string folder = plat::ResolvePath(path);
     struct stat st;
     if (stat(folder.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return true;
-        *why = "the patch folder " + LinuxPath(InstallFile("\\patch")) + " is not a folder";
+        *why = "the patch folder " + LinuxPath(path) + " is not a folder";
         return false;
     }
     if (mkdir(folder.c_str(), 0755) == 0) return true;
-    *why = "the patch folder " + LinuxPath(InstallFile("\\patch")) + " cannot be made (" +
-           std::strerror(errno) + ")";
+    // errno is read before anything else can change it.
+    const std::string error = std::strerror(errno);
+    *why = "the patch folder " + LinuxPath(path) + " cannot be made (" + error + ")";
     return false;
 }
 
@@ -183,8 +185,9 @@ std::string DownloadAll() {
                        " bytes where 1 to " + std::to_string(request.length) + " were asked";
             }
             if (!WritePatchChunk(request.name, packet->data, packet->length, request.offset)) {
+                const std::string error = std::strerror(errno);
                 why = "the patch file " + LinuxPath(PatchPath(request.name)) +
-                      " cannot be written (" + std::strerror(errno) + ")";
+                      " cannot be written (" + error + ")";
                 Pause(kPauseMs);
                 return why;
             }
