@@ -169,19 +169,22 @@ std::string DownloadAll() {
         while (remaining > 0) {
             if (g_downloadStop.load()) return stopped;
             request.length = remaining < kPatchMaxChunk ? remaining : kPatchMaxChunk;
-            const std::string chunk = "the chunk of " + std::string(request.name) + " at " +
-                                      std::to_string(request.offset) + " (" +
-                                      std::to_string(request.length) + " bytes)";
+            // What a failure's line names the chunk by, made only on a failure.
+            auto chunk = [&request] {
+                return "the chunk of " + std::string(request.name) + " at " +
+                       std::to_string(request.offset) + " (" + std::to_string(request.length) +
+                       " bytes)";
+            };
             // A chunk must carry 1 to the asked number of bytes; anything
             // else would loop for ever or overrun the buffer.
             if (g_patchLink.GetFile(&request, packet) != 1) {
-                why = LinkFault(chunk + " failed");
+                why = LinkFault(chunk() + " failed");
                 Pause(kPauseMs);
                 return why;
             }
             if (packet->length == 0 || packet->length > request.length) {
                 Pause(kPauseMs);
-                return chunk + " failed: it carries " + std::to_string(packet->length) +
+                return chunk() + " failed: it carries " + std::to_string(packet->length) +
                        " bytes where 1 to " + std::to_string(request.length) + " were asked";
             }
             if (!WritePatchChunk(request.name, packet->data, packet->length, request.offset)) {
