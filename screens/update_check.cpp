@@ -38,9 +38,6 @@ bool g_versionPainted = false;
 // Why the check or the download failed, for the line the program ends with.
 std::string g_updateFault;
 std::mutex g_faultMutex;
-// Set by the download thread once it has ended by itself, so that a Cancel
-// the player pressed is told from the thread's own close.
-std::atomic<bool> g_downloadEnded{false};
 
 void SetUpdateFault(const std::string& why) {
     std::lock_guard<std::mutex> lock(g_faultMutex);
@@ -342,10 +339,7 @@ u32 DownloadThread(void*) {
         const std::string why = DownloadAll();
         g_downloadDone = why.empty() ? 1 : 0;
         // A stop is the Cancel's doing: the dialog's end says so.
-        if (!why.empty() && !g_downloadStop.load()) {
-            SetUpdateFault(why);
-            g_downloadEnded = true;
-        }
+        if (!why.empty() && !g_downloadStop.load()) SetUpdateFault(why);
     }
     g_patchLink.Close();
     // The dialog ends the thread: it waits for this thread to return.
@@ -378,7 +372,10 @@ int RunChecks() {
         StopDownloadThread();
         g_updateDialog = 0;
         if (g_downloadDone == 1) return 0;
-        if (!g_downloadEnded.load()) SetUpdateFault("the download was cancelled");
+        // The download starts only after a check that noted nothing, so a
+        // fault noted by now is the thread's own; without one the player
+        // cancelled.
+        if (UpdateFault().empty()) SetUpdateFault("the download was cancelled");
         return 2;
     }
     return g_updateCheck == 0 ? 1 : 2;
@@ -391,7 +388,6 @@ int RunUpdateCheck() {
     g_updateCheck = 0;
     g_downloadDone = 0;
     g_downloadStop = false;
-    g_downloadEnded = false;
     g_updateDialog = 0;
     for (auto& p : g_downloadProgress) p = 0;
     SetUpdateFault("");
