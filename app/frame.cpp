@@ -33,6 +33,23 @@ i32 g_mapMouseBusy = 0;
 i32 g_ambientStamp = 0;
 i32 g_renderStamp = 0;
 
+namespace {
+
+// The logic tick's period, and the drawn frame's: the "Frame Level" slider
+// shortens it. NextFrameDue reads the same periods.
+constexpr i32 kTickMs = 5;
+i32 RenderPeriodMs() {
+    return 100 - g_frameLevel;
+}
+
+// The first clock time at which ClockPassed(now, stamp, period) holds: more
+// than `period` ms after the stamp.
+i32 DueAt(i32 stamp, i32 period) {
+    return static_cast<i32>(static_cast<u32>(stamp) + static_cast<u32>(period) + 1u);
+}
+
+}  // namespace
+
 void ResetFrameStamps() {
     g_tickStamp = g_pickGridStamp = g_mapMouseStamp = g_ambientStamp = g_renderStamp = 0;
     g_mapMouseBusy = 0;
@@ -55,7 +72,7 @@ int RunFrame() {
     }
     ApplyDisconnectionLine();
 
-    if (ClockPassed(now, g_tickStamp, 5)) {
+    if (ClockPassed(now, g_tickStamp, kTickMs)) {
         if (ClockPassed(now, g_pickGridStamp, 200)) {
             if (g_map.pickGrid) std::memset(g_map.pickGrid, 0, kPickGridCells * sizeof(u32));
             g_map.BuildPickGrid();
@@ -86,7 +103,7 @@ int RunFrame() {
     UpdateActors();
     UpdateCamera(g_panelLayout);
 
-    if (ClockPassed(now, g_renderStamp, 100 - g_frameLevel)) {
+    if (ClockPassed(now, g_renderStamp, RenderPeriodMs())) {
         g_map.effectCount = static_cast<i32>(g_effectCount);
         BuildVisibleSet();
         RenderFrame();
@@ -97,14 +114,13 @@ int RunFrame() {
 }
 
 i32 NextFrameDue() {
-    // A stamp of period p fires once more than p ms have passed: at stamp + p + 1.
-    i32 due = g_tickStamp + 5 + 1;
+    i32 due = DueAt(g_tickStamp, kTickMs);
     auto earlier = [&due](i32 t) {
         if (ClockDiff(t, due) < 0) due = t;
     };
-    earlier(g_renderStamp + (100 - g_frameLevel) + 1);
-    earlier(g_clock.stamp50 + 50 + 1);
-    earlier(g_clock.stamp100 + 100 + 1);
-    earlier(g_clock.stamp200 + 200 + 1);
+    earlier(DueAt(g_renderStamp, RenderPeriodMs()));
+    earlier(DueAt(g_clock.stamp50, 50));
+    earlier(DueAt(g_clock.stamp100, 100));
+    earlier(DueAt(g_clock.stamp200, 200));
     return ActorsNextDue(due);
 }

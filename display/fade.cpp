@@ -281,7 +281,7 @@ void SetFade(i32 alpha, i32 mode) {
 }
 
 bool FadeStepDue(i32 stamp, i32 now) {
-    return ClockPassed(now, stamp, 4);
+    return ClockPassed(now, stamp, kFadeStepMs);
 }
 
 void WorldFadeFrame(i32 now) {

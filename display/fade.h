@@ -48,8 +48,10 @@ inline void StartFadeFromBlack() {
     SetFade(255, kFadeFromBlack);
 }
 
+// A fade steps once more than this many ms have passed since its last step.
+inline constexpr i32 kFadeStepMs = 4;
 // True when a fade last stepped at `stamp` may step again at `now` (more than
-// 4 ms later, on the wrapping clock).
+// kFadeStepMs later, on the wrapping clock).
 bool FadeStepDue(i32 stamp, i32 now);
 
 // The world's fade step, after everything of the frame but the dragged icon

@@ -21,8 +21,8 @@ namespace {
 constexpr u16 kWhite = 0xFFFF;
 // How long game initialisation sleeps between two looks at the thread's end.
 constexpr u32 kWaitStep = 5;
-// A fade steps once more than 4 ms have passed since its last step.
-constexpr i32 kFadeStepAfter = 5;
+// The first ms after a fade's last step at which it steps again.
+constexpr i32 kFadeStepAfter = kFadeStepMs + 1;
 
 std::thread g_loadingThread;
 // Counts the thread's turns (and its end), so that the waiting side can tell

@@ -38,9 +38,6 @@ bool g_versionPainted = false;
 // Why the check or the download failed, for the line the program ends with.
 std::string g_updateFault;
 std::mutex g_faultMutex;
-// Set by the download thread once it has ended by itself, so that a Cancel
-// the player pressed is told from the thread's own close.
-std::atomic<bool> g_downloadEnded{false};
 
 void SetUpdateFault(const std::string& why) {
     std::lock_guard<std::mutex> lock(g_faultMutex);
@@ -101,16 +98,18 @@ std::string PatchPath(const char* name) {
 // The patch folder, made when it is missing; false, with why, when there is
 // none to write in.
 bool MakePatchFolder(std::string* why) {
-    const std::string folder = plat::ResolvePath(InstallFile("\\patch"));
+    const std::string path = InstallFile("\\patch");
+    const std::string folder = plat::ResolvePath(path);
     struct stat st;
     if (stat(folder.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return true;
-        *why = "the patch folder " + LinuxPath(InstallFile("\\patch")) + " is not a folder";
+        *why = "the patch folder " + LinuxPath(path) + " is not a folder";
         return false;
     }
     if (mkdir(folder.c_str(), 0755) == 0) return true;
-    *why = "the patch folder " + LinuxPath(InstallFile("\\patch")) + " cannot be made (" +
-           std::strerror(errno) + ")";
+    // errno is read before anything else can change it.
+    const std::string error = std::strerror(errno);
+    *why = "the patch folder " + LinuxPath(path) + " cannot be made (" + error + ")";
     return false;
 }
 
@@ -167,24 +166,28 @@ std::string DownloadAll() {
         while (remaining > 0) {
             if (g_downloadStop.load()) return stopped;
             request.length = remaining < kPatchMaxChunk ? remaining : kPatchMaxChunk;
-            const std::string chunk = "the chunk of " + std::string(request.name) + " at " +
-                                      std::to_string(request.offset) + " (" +
-                                      std::to_string(request.length) + " bytes)";
+            // What a failure's line names the chunk by, made only on a failure.
+            auto chunk = [&request] {
+                return "the chunk of " + std::string(request.name) + " at " +
+                       std::to_string(request.offset) + " (" + std::to_string(request.length) +
+                       " bytes)";
+            };
             // A chunk must carry 1 to the asked number of bytes; anything
             // else would loop for ever or overrun the buffer.
             if (g_patchLink.GetFile(&request, packet) != 1) {
-                why = LinkFault(chunk + " failed");
+                why = LinkFault(chunk() + " failed");
                 Pause(kPauseMs);
                 return why;
             }
             if (packet->length == 0 || packet->length > request.length) {
                 Pause(kPauseMs);
-                return chunk + " failed: it carries " + std::to_string(packet->length) +
+                return chunk() + " failed: it carries " + std::to_string(packet->length) +
                        " bytes where 1 to " + std::to_string(request.length) + " were asked";
             }
             if (!WritePatchChunk(request.name, packet->data, packet->length, request.offset)) {
+                const std::string error = std::strerror(errno);
                 why = "the patch file " + LinuxPath(PatchPath(request.name)) +
-                      " cannot be written (" + std::strerror(errno) + ")";
+                      " cannot be written (" + error + ")";
                 Pause(kPauseMs);
                 return why;
             }
@@ -336,10 +339,7 @@ u32 DownloadThread(void*) {
         const std::string why = DownloadAll();
         g_downloadDone = why.empty() ? 1 : 0;
         // A stop is the Cancel's doing: the dialog's end says so.
-        if (!why.empty() && !g_downloadStop.load()) {
-            SetUpdateFault(why);
-            g_downloadEnded = true;
-        }
+        if (!why.empty() && !g_downloadStop.load()) SetUpdateFault(why);
     }
     g_patchLink.Close();
     // The dialog ends the thread: it waits for this thread to return.
@@ -372,7 +372,10 @@ int RunChecks() {
         StopDownloadThread();
         g_updateDialog = 0;
         if (g_downloadDone == 1) return 0;
-        if (!g_downloadEnded.load()) SetUpdateFault("the download was cancelled");
+        // The download starts only after a check that noted nothing, so a
+        // fault noted by now is the thread's own; without one the player
+        // cancelled.
+        if (UpdateFault().empty()) SetUpdateFault("the download was cancelled");
         return 2;
     }
     return g_updateCheck == 0 ? 1 : 2;
@@ -385,7 +388,6 @@ int RunUpdateCheck() {
     g_updateCheck = 0;
     g_downloadDone = 0;
     g_downloadStop = false;
-    g_downloadEnded = false;
     g_updateDialog = 0;
     for (auto& p : g_downloadProgress) p = 0;
     SetUpdateFault("");

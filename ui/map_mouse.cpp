@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "ui/mouse.h"
 #include "ui/panels.h"
+#include "ui/spellbook.h"
 #include "world/actors.h"
 #include "world/map.h"
 #include "world/map_setup.h"
@@ -18,23 +19,8 @@
 namespace {
 
 constexpr i32 kViewBottom = 392;  // left presses at or below this row go nowhere
-constexpr u8 kStaffWeapon = 4;
 constexpr u32 kNoSpell = 255;
 constexpr u32 kNoticeScrollPauseMs = 50;
-
-// The spell the charged weapon in the weapon hand casts by itself, kNoSpell
-// when there is none. Only a character of weapon type 4 has one.
-u32 BuiltInSpell(const CharInfo* me) {
-    if (!me || me->weaponType != kStaffWeapon) return kNoSpell;
-    const u16 slot = g_inventory[kWeaponSlot];
-    if (!BagSlotValid(slot)) return kNoSpell;
-    const u16 code = BagItemCode(slot);
-    const int kind = ItemKind(code);
-    if (kind != 6 && kind != 19) return kNoSpell;
-    const u16 spell = ItemDefFor(code).builtInSpell;
-    if (spell == kNoSpell || BagCharges(slot) == 0) return kNoSpell;
-    return spell;
-}
 
 void LeftPress(i32 x, i32 y, u16 tileX, u16 tileY, i32 cell) {
     if (y >= kViewBottom || !(g_viewLeft < x && x < g_viewRight)) return;
@@ -77,8 +63,8 @@ void LeftPress(i32 x, i32 y, u16 tileX, u16 tileY, i32 cell) {
     }
 }
 
-void RightPress(const CharInfo* me) {
-    const u32 builtIn = BuiltInSpell(me);
+void RightPress() {
+    const u32 builtIn = BuiltInSpell();
     const u32 spell = g_selectedSpell;
     // A selected spell of 200 or more is no spell at all: nothing of it is read.
     const bool held = SpellIdValid(spell) &&
@@ -110,7 +96,7 @@ void HandleMapMouse() {
 
     if (g_mouseLatch == 1 && g_dragging == 0 && g_clickConsumed == 0)
         LeftPress(x, y, tileX, tileY, cell);
-    if (g_mouseClick == 2 && g_viewLeft < x && x < g_viewRight && g_dragging == 0) RightPress(me);
+    if (g_mouseClick == 2 && g_viewLeft < x && x < g_viewRight && g_dragging == 0) RightPress();
 }
 
 void HandleNoticeMouse() {
