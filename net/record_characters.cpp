@@ -40,6 +40,17 @@ bool StepValid(const Step& s) {
            CellInMap(s.x2, s.y2);
 }
 
+// The cells of an attack (3) or cast (51) record, which both begin with
+// index, dx, dy, x, y: the actor's cell (x + dx, y + dy), then the target
+// (x, y). False when either lies outside the map.
+bool ReadAimedCells(const RecordReader& r, ActionCells* cells) {
+    const u16 x = r.U16(5), y = r.U16(7);
+    const i64 fromX = OffsetCell(x, r.I8(3)), fromY = OffsetCell(y, r.I8(4));
+    if (!CellInMap(x, y) || !CellInMap(fromX, fromY)) return false;
+    *cells = ActionCells{static_cast<u16>(fromX), static_cast<u16>(fromY), x, y};
+    return true;
+}
+
 // The record's look, then its action: queued for a character in view
 // (active), started at once for one that was not.
 void HandOver(CharInfo& c, u32 index, u8 classId, u8 weaponType, CharCommand command,
@@ -97,13 +108,10 @@ void OnCharacterRuns(const RecordReader& r) {
 // (x + dx, y + dy)), class, weapon type, milliseconds per attack frame.
 void OnCharacterAttacks(const RecordReader& r) {
     const u32 index = r.U16(1);
-    const i8 dx = r.I8(3), dy = r.I8(4);
-    const u16 x = r.U16(5), y = r.U16(7);
     const u8 classId = r.U8(9), weaponType = r.U8(10), interval = r.U8(11);
-    const i64 ax = OffsetCell(x, dx), ay = OffsetCell(y, dy);
     CharInfo* c = CharacterAt(index);
-    if (!c || !LookValid(classId, weaponType) || !CellInMap(x, y) || !CellInMap(ax, ay)) return;
-    const ActionCells cells{static_cast<u16>(ax), static_cast<u16>(ay), x, y};
+    ActionCells cells;
+    if (!c || !LookValid(classId, weaponType) || !ReadAimedCells(r, &cells)) return;
     HandOver(*c, index, classId, weaponType, CharCommand::kAttack, cells);
     c->attackInterval = interval;
     if (IsOwn(index)) {
@@ -154,17 +162,13 @@ void OnCharacterLook(const RecordReader& r) {
 // (x + dx, y + dy)), spell id, class, weapon type.
 void OnCharacterCasts(const RecordReader& r) {
     const u32 index = r.U16(1);
-    const i8 dx = r.I8(3), dy = r.I8(4);
-    const u16 x = r.U16(5), y = r.U16(7);
     const u8 spell = r.U8(9), classId = r.U8(10), weaponType = r.U8(11);
-    const i64 cx = OffsetCell(x, dx), cy = OffsetCell(y, dy);
     CharInfo* c = CharacterAt(index);
-    if (!c || !SpellIdValid(spell) || !LookValid(classId, weaponType) || !CellInMap(x, y) ||
-        !CellInMap(cx, cy))
+    ActionCells cells;
+    if (!c || !SpellIdValid(spell) || !LookValid(classId, weaponType) || !ReadAimedCells(r, &cells))
         return;
     if (IsOwn(index)) LockCombat();
     c->spell = spell;
-    const ActionCells cells{static_cast<u16>(cx), static_cast<u16>(cy), x, y};
     HandOver(*c, index, classId, weaponType, CharCommand::kCast, cells);
     TakeCommandWhenIdle(*c);
 }

@@ -72,10 +72,6 @@ u8 TargetPattern(u32 spell) {
 void SpellSound(const CharInfo& c) {
     if (SpellIdValid(c.spell)) Ears(c).Loud(SpellSoundId(c.spell));
 }
-void CastGlows(const CharInfo& c) {
-    SpawnEffect(EffectKind::kCasterGlow, c.tileX, c.tileY, c.nextX, c.nextY, c.spell);
-    SpawnEffect(EffectKind::kCastGlow, c.tileX, c.tileY, c.nextX, c.nextY, c.spell);
-}
 // The splash of the character's class and its damage number.
 void HitEffects(const CharInfo& c) {
     SpawnEffect(EffectKind::kHitSplash, c.tileX, c.tileY, 0, 0, c.classId * 65536);
@@ -168,7 +164,7 @@ void Take(i32 index, CharInfo& c, const Now& t) {
             TakeCommandTarget(c);
             if (TargetPattern(c.spell) != 0) SetCharacterWalkStep(index);
             c.pending = Cmd(CharCommand::kNone);
-            CastGlows(c);
+            CastGlows(c.tileX, c.tileY, c.nextX, c.nextY, c.spell);
             break;
         case CharCommand::kRun:
             TakeCommandCell(c);
@@ -195,7 +191,7 @@ void Take(i32 index, CharInfo& c, const Now& t) {
             c.nextY = c.cmdY;
             if (TargetPattern(c.spell) != 0) SetCharacterWalkStep(index);
             c.pending = Cmd(CharCommand::kNone);
-            CastGlows(c);
+            CastGlows(c.tileX, c.tileY, c.nextX, c.nextY, c.spell);
             break;
         case CharCommand::kPickUp:
             Enter(c, CharState::kPickUp);
@@ -530,8 +526,7 @@ void StartCharacterAction(i32 index, CharCommand command, const ActionCells& cel
             c.nextY = static_cast<i16>(c.tileY);
             if (TargetPattern(c.spell) != 0) SetCharacterWalkStep(index);
             c.pending = Cmd(CharCommand::kNone);
-            SpawnEffect(EffectKind::kCasterGlow, cells.x, cells.y, cells.x, cells.y, c.spell);
-            SpawnEffect(EffectKind::kCastGlow, cells.x, cells.y, cells.x, cells.y, c.spell);
+            CastGlows(cells.x, cells.y, cells.x, cells.y, c.spell);
             break;
         default:
             break;
@@ -550,8 +545,7 @@ void StartCharacterDying(CharInfo& c, u16 x, u16 y) {
 void WarpCharacter(CharInfo& c, u16 x, u16 y) {
     // The glows of the warp spell at the place the character leaves.
     constexpr int kWarpSpell = 150;
-    SpawnEffect(EffectKind::kCasterGlow, c.tileX, c.tileY, c.nextX, c.nextY, kWarpSpell);
-    SpawnEffect(EffectKind::kCastGlow, c.tileX, c.tileY, c.nextX, c.nextY, kWarpSpell);
+    CastGlows(c.tileX, c.tileY, c.nextX, c.nextY, kWarpSpell);
     c.tileX = x;
     c.tileY = y;
     QueueCharacterCommand(c, CharCommand::kStand, ActionCells{x, y});

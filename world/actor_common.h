@@ -59,6 +59,10 @@ struct Hearing {
 };
 Hearing HearingAt(i32 x, i32 y);
 
+// The two glows of a cast of `spell`: at the caster's cell (x, y), and the
+// one that flies toward (tx, ty).
+void CastGlows(int x, int y, int tx, int ty, int spell);
+
 // The clock of this call, and when the first interval that a step tested and
 // found still running ends (so the caller knows when the next call is due).
 struct Now {

@@ -240,8 +240,7 @@ void Take(i32 index, MonsterInfo& m, const Now& t) {
             TakeCommandCells(m);
             if (SpellDefFor(m.spell).targetPattern != 0) SetMonsterStep(index);
             m.pending = Cmd(MonsterCommand::kNone);
-            SpawnEffect(EffectKind::kCasterGlow, m.tileX, m.tileY, m.nextX, m.nextY, m.spell);
-            SpawnEffect(EffectKind::kCastGlow, m.tileX, m.tileY, m.nextX, m.nextY, m.spell);
+            CastGlows(m.tileX, m.tileY, m.nextX, m.nextY, m.spell);
             break;
         case MonsterCommand::kAwait:
             Enter(m, MonsterState::kAwaiting);
@@ -387,8 +386,7 @@ void StartMonsterAction(i32 index, MonsterCommand command, const ActionCells& ce
             SetMonsterStep(index);
             m.pending = Cmd(MonsterCommand::kNone);
             m.active = 1;
-            SpawnEffect(EffectKind::kCasterGlow, cells.x, cells.y, cells.tx, cells.ty, m.spell);
-            SpawnEffect(EffectKind::kCastGlow, cells.x, cells.y, cells.tx, cells.ty, m.spell);
+            CastGlows(cells.x, cells.y, cells.tx, cells.ty, m.spell);
             break;
         case MonsterCommand::kDie:
             PlaceOn(m, cells);

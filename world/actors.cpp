@@ -9,6 +9,7 @@
 #include "display/sprite.h"
 #include "sound/sound_table.h"
 #include "world/actor_common.h"
+#include "world/effects.h"
 #include "world/map.h"
 #include "world/visible.h"
 
@@ -170,6 +171,11 @@ Hearing HearingAt(i32 x, i32 y) {
     h.d = static_cast<i32>(std::sqrt(dx * dx + dy * dy));
     h.audible = h.d < 10;
     return h;
+}
+
+void CastGlows(int x, int y, int tx, int ty, int spell) {
+    SpawnEffect(EffectKind::kCasterGlow, x, y, tx, ty, spell);
+    SpawnEffect(EffectKind::kCastGlow, x, y, tx, ty, spell);
 }
 
 void ClearActorGrid() {

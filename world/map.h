@@ -145,8 +145,10 @@ class CMap {
   private:
     bool AllocateGrids(i32 n);
     void FreeGrids();
-    // The object pass of Draw for one cell.
-    void DrawObject(u16* dst, i32 pitch, i32 cell, i32 wx, i32 wy);
+    // The object pass of Draw for one cell; the solid parts of an object of
+    // region `ownRegion` (the own character's, 0 for none) turn half
+    // transparent.
+    void DrawObject(u16* dst, i32 pitch, i32 cell, i32 wx, i32 wy, u8 ownRegion);
     void DrawActor(u16* dst, i32 pitch, u32 code, i32 wx, i32 wy);
     void DrawBubble(u16* dst, i32 pitch, u32 code, i32 wx, i32 wy);
     void DrawEffectGlows(u16* dst, i32 pitch);

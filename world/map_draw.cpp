@@ -190,7 +190,7 @@ void CMap::DrawEffectGlows(u16* dst, i32 pitch) {
     }
 }
 
-void CMap::DrawObject(u16* dst, i32 pitch, i32 cell, i32 wx, i32 wy) {
+void CMap::DrawObject(u16* dst, i32 pitch, i32 cell, i32 wx, i32 wy, u8 ownRegion) {
     const u32 v = objectLayer[cell];
     const u32 setIndex = ObjectSpriteSet(v);
     if (setIndex == 0) return;
@@ -215,13 +215,8 @@ void CMap::DrawObject(u16* dst, i32 pitch, i32 cell, i32 wx, i32 wy) {
     if (lightGrid && wx + 32 >= 0 && wy >= 0 && lc < 80 && lr < 120)
         light = lightGrid[lr * 80 + lc];
     const bool dim = light > 0 || !lightsOn;
-    bool behind = false;
     const u8 region = regionSource[cell];
-    if (region != 0 && FindOwnCharacter(ownCharIndex)) {
-        const CharInfo* me = characters[ownCharIndex];  // through the map's own table
-        if (me && InMap(me->tileX, me->tileY))
-            behind = regionGrid[CellIndex(me->tileX, me->tileY)] == region;
-    }
+    const bool behind = region != 0 && region == ownRegion;
     ForEachPart(set, ObjectAnimation(v), [&](const CAnimation* part) {
         const Blit how = part->drawMode < 5 ? (dim ? Blit::Half : Blit::Plain)
                                             : (behind ? Blit::Half : Blit::Plain);
@@ -381,6 +376,14 @@ void CMap::Draw(u16* dst, i32 pitch) {
 
     if (lightsOn) BuildLightMap();
 
+    // The region the own character stands in (0 for none), once for the
+    // whole object pass.
+    u8 ownRegion = 0;
+    if (FindOwnCharacter(ownCharIndex)) {
+        const CharInfo* me = characters[ownCharIndex];  // through the map's own table
+        if (me && InMap(me->tileX, me->tileY))
+            ownRegion = regionGrid[CellIndex(me->tileX, me->tileY)];
+    }
     // Objects and actors, back to front, every row down to the map's last.
     for (i32 b = 0; b < 24; ++b)
         for (i32 s = 0; s < 2; ++s)
@@ -389,7 +392,7 @@ void CMap::Draw(u16* dst, i32 pitch) {
                 i32 wx, wy;
                 if (!at(row, col, &wx, &wy)) continue;
                 const i32 cell = CellIndex(col, row);
-                DrawObject(dst, pitch, cell, wx, wy);
+                DrawObject(dst, pitch, cell, wx, wy, ownRegion);
                 if (b < 15 && actorGrid[cell] != 0) DrawActor(dst, pitch, actorGrid[cell], wx, wy);
             }
 
